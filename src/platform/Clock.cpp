@@ -1,0 +1,29 @@
+#include "Clock.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <chrono>
+
+uint32_t SystemClock::GetTickCount() {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+TDateTime SystemClock::Now() { return DateTimeFromQt(QDateTime::currentDateTime()); }
+
+void SystemClock::ProcessMessages() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void Delay(Clock& clock, uint32_t ms) {
+  const uint32_t start = clock.GetTickCount();
+  for (;;) {
+    clock.ProcessMessages();
+    const uint32_t elapsed = clock.GetTickCount() - start;  // unsigned: harmless across a wrap
+    if (elapsed > ms) return;
+  }
+}
+
+bool SecondsElapsed(TDateTime start, TDateTime now, double seconds) {
+  return (now - start) * 86400.0 >= seconds;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The program's one source of time: the 32-bit millisecond tick counter, the wall clock as a
+// TDateTime, and "process pending window messages". Every pause and every reply wait goes through
+// it, so tests can run them on virtual time.
+#include <cstdint>
+
+#include "DateTime.h"
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Milliseconds since some start; wraps around after 2^32 ms like the system counter.
+  virtual uint32_t GetTickCount() = 0;
+  // The current local date and time.
+  virtual TDateTime Now() = 0;
+  // Lets pending window messages (timers, receive events, user input) run.
+  virtual void ProcessMessages() = 0;
+};
+
+// The real clock: a monotonic millisecond counter, the system's local time, and Qt's event loop.
+class SystemClock final : public Clock {
+ public:
+  uint32_t GetTickCount() override;
+  TDateTime Now() override;
+  void ProcessMessages() override;
+};
+
+// Waits until more than `ms` milliseconds have passed on the tick counter, processing window
+// messages all the while. The unsigned difference keeps the wait right across a counter wrap.
+void Delay(Clock& clock, uint32_t ms);
+
+// True once `seconds` have passed since `start` (both TDateTime); a wait that spans midnight
+// ends on time because TDateTime counts days continuously.
+bool SecondsElapsed(TDateTime start, TDateTime now, double seconds);

@@ -1,0 +1,40 @@
+#include "Errors.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+ErrorBoxHandler& errorBoxHandler() {
+  static ErrorBoxHandler handler;
+  return handler;
+}
+}  // namespace
+
+void ShowErrorBox(const QString& message) {
+  if (errorBoxHandler()) {
+    errorBoxHandler()(message);
+    return;
+  }
+  QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), message);
+}
+
+ErrorBoxHandler SetErrorBoxHandler(ErrorBoxHandler handler) {
+  ErrorBoxHandler previous = std::move(errorBoxHandler());
+  errorBoxHandler() = std::move(handler);
+  return previous;
+}
+
+void Guarded(const std::function<void()>& handler) noexcept {
+  // Showing a message can itself fail (a test recorder, a dying display); nothing may escape.
+  try {
+    try {
+      handler();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+      ShowErrorBox(QString::fromUtf8(e.what()));
+    } catch (...) {
+      ShowErrorBox(QStringLiteral("Unknown error"));
+    }
+  } catch (...) {
+  }
+}
