@@ -112,3 +112,15 @@ struct TLcdImages {
   std::array<QPixmap, 12> MainDigits;  // 24 x 45
   std::array<QPixmap, 12> SubDigits;   // 15 x 25
 };
+
+// Every shared record in one place: the program makes one of these before its main window and
+// hands it over by reference; tests make a fresh one each.
+struct TSharedRecords {
+  TMeterLink MeterLink;
+  TLiveReading LiveReading;
+  TRealTimePlot RealTimePlot;
+  TDataSetTable DataSetTable;
+  TAppSettings AppSettings;
+  TOpenWindows OpenWindows;
+  TLcdImages LcdImages;
+};
