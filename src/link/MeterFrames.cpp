@@ -1,0 +1,71 @@
+#include "MeterFrames.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ComPort.h"
+
+TCommandFrame TCommandFrame::Command(char letter) {
+  TCommandFrame frame;
+  frame.Bytes[1] = static_cast<uint8_t>(letter);
+  return frame;
+}
+
+void WriteCommandFrame(TComPort& port, const TCommandFrame& frame) {
+  port.Write(frame.Bytes.data(), static_cast<int>(frame.Bytes.size()));
+}
+
+void WriteCommand(TComPort& port, char letter) { WriteCommandFrame(port, TCommandFrame::Command(letter)); }
+
+TMeterFrame TMeterFrame::FromBytes(const uint8_t* frame) {
+  TMeterFrame f;
+  f.Status1 = frame[1];
+  f.Status2 = frame[2];
+  f.Value1 = static_cast<uint16_t>(frame[3] << 8 | frame[4]);
+  f.Value2 = static_cast<uint16_t>(frame[5] << 8 | frame[6]);
+  f.Value3 = static_cast<uint16_t>(frame[7] << 8 | frame[8]);
+  f.Checksum = frame[9];
+  return f;
+}
+
+size_t LiveFrameLength(uint8_t protocolVersion) { return protocolVersion == 100 ? 10 : 11; }
+
+uint8_t MeterFrameChecksum(const uint8_t* frame) {
+  unsigned sum = 0;
+  for (int i = 1; i <= 8; ++i) sum += frame[i];
+  return static_cast<uint8_t>(sum);
+}
+
+bool MeterFrameChecksumOk(const uint8_t* frame, size_t length) {
+  return length != 11 || MeterFrameChecksum(frame) == frame[9];
+}
+
+bool SeekFrame(std::vector<uint8_t>& buffer, size_t length) {
+  while (length > 0 && buffer.size() >= length) {
+    const auto start = std::find(buffer.begin(), buffer.end(), kFrameStart);
+    if (start == buffer.end()) {
+      buffer.clear();
+    } else if (start != buffer.begin()) {
+      buffer.erase(buffer.begin(), start);
+    } else if (buffer[length - 1] != kFrameEnd) {
+      // A start byte may stand among a frame's value bytes: pass over this one only.
+      buffer.erase(buffer.begin());
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<TCutFrame> CutFrames(std::vector<uint8_t>& buffer, size_t length) {
+  std::vector<TCutFrame> frames;
+  if (length > TMeterFrame::MaxSize) return frames;
+  while (SeekFrame(buffer, length)) {
+    TCutFrame frame;
+    std::memcpy(frame.Bytes.data(), buffer.data(), length);
+    frame.ChecksumOk = MeterFrameChecksumOk(frame.Bytes.data(), length);
+    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length));
+    frames.push_back(frame);
+  }
+  return frames;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The two frames of the meter's protocol: the 10-byte command frame the program sends, and the
+// live frame the meter streams (11 bytes with a checksum, 10 bytes without one for protocol 100).
+// Cutting live frames out of received bytes is kept free of any port so it can be tested and
+// fuzzed on its own.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TComPort;
+
+constexpr uint8_t kFrameStart = 0x02;
+constexpr uint8_t kFrameEnd = 0x03;
+
+// Program to meter: 0x02, the command letter, seven parameter bytes (0x00 when unused), 0x03.
+struct TCommandFrame {
+  static constexpr size_t Size = 10;
+  std::array<uint8_t, Size> Bytes{kFrameStart, 0, 0, 0, 0, 0, 0, 0, 0, kFrameEnd};
+
+  // A frame for a command that takes no parameters.
+  static TCommandFrame Command(char letter);
+};
+
+// Queues `frame` on `port` without waiting for it to go out.
+void WriteCommandFrame(TComPort& port, const TCommandFrame& frame);
+void WriteCommand(TComPort& port, char letter);
+
+// Meter to program, the fields of a live frame; the values are in tenths, high byte first on the wire.
+struct TMeterFrame {
+  static constexpr size_t MaxSize = 11;
+  uint8_t Status1 = 0;
+  uint8_t Status2 = 0;
+  uint16_t Value1 = 0;   // %RH
+  uint16_t Value2 = 0;   // temperature, sign in Status2
+  uint16_t Value3 = 0;   // dew point, sign in Status2
+  uint8_t Checksum = 0;  // byte 9: the end byte itself in the 10-byte form
+
+  // Reads the fields from a frame area of at least 10 bytes.
+  static TMeterFrame FromBytes(const uint8_t* frame);
+};
+
+// The live frame's length in force: protocol 100 sends the 10-byte form.
+size_t LiveFrameLength(uint8_t protocolVersion);
+
+// Bytes 1 to 8 added modulo 256.
+uint8_t MeterFrameChecksum(const uint8_t* frame);
+// Whether byte 9 carries the checksum of bytes 1 to 8; always true for the 10-byte form.
+bool MeterFrameChecksumOk(const uint8_t* frame, size_t length);
+
+// Drops from the front of `buffer` whatever cannot begin a frame of `length` bytes (everything
+// before the first 0x02; a 0x02 whose byte length-1 is not 0x03, only that one byte) until a
+// frame stands at the start (true; the frame is left in the buffer) or fewer than `length` bytes
+// remain (false).
+bool SeekFrame(std::vector<uint8_t>& buffer, size_t length);
+
+struct TCutFrame {
+  std::array<uint8_t, TMeterFrame::MaxSize> Bytes{};  // the first `length` bytes are the frame
+  bool ChecksumOk = false;
+};
+
+// Takes every complete frame out of `buffer`, in order; the buffer keeps fewer than `length`
+// bytes, the start of a frame still to come.
+std::vector<TCutFrame> CutFrames(std::vector<uint8_t>& buffer, size_t length);

@@ -1,0 +1,373 @@
+#include "MeterLinkController.h"
+
+#include <QString>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Errors.h"
+
+namespace {
+
+// Sets a busy flag for the lifetime of a handler run and puts back what it found, also when a
+// port error cuts the run short.
+class BusyScope {
+ public:
+  explicit BusyScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
+  ~BusyScope() { flag_ = previous_; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool previous_;
+};
+
+// Runs a port operation whose failure the caller does not care about; false when it failed.
+template <class Operation>
+bool IgnoringPortErrors(Operation&& operation) {
+  try {
+    operation();
+    return true;
+  } catch (const EAbort&) {
+  } catch (const EComError&) {
+  }
+  return false;
+}
+
+constexpr int kReceiveArea = 256;      // bytes taken per receive event
+constexpr int kSearchReplyArea = 256;  // bytes of a port's answer to 'K' during the search
+constexpr int kVersionReplyArea = 1024;
+constexpr int kIdentifyReplyLength = 4;
+constexpr int kVersionReplyLength = 11;
+constexpr int kVersionByte = 10;
+// The version reply's limit of 3 s as a fraction of a day, kept in single precision as it always was.
+constexpr float kVersionWaitDays = 3.0f / 86400.0f;
+constexpr int kMissedTicksForLoss = 5;
+constexpr int kMinimumInterval = 500;
+
+RealTimeSample SampleOf(const TLiveChannel& channel) {
+  return RealTimeSample{static_cast<float>(channel.Value), channel.Overload, channel.OutOfRange};
+}
+
+}  // namespace
+
+MeterLinkController::MeterLinkController(TComPort& port, Clock& clock, TSharedRecords& records,
+                                         LinkWindow& window, LinkTimer& timer, LiveViews& views)
+    : port_(port),
+      clock_(clock),
+      link_(records.MeterLink),
+      plot_(records.RealTimePlot),
+      reading_(records.LiveReading),
+      settings_(records.AppSettings),
+      window_(window),
+      timer_(timer),
+      views_(views) {}
+
+void MeterLinkController::Comm2Error(TComPort&, const EComError&, TComAction& action) { action = caAbort; }
+
+QByteArray MeterLinkController::ReadWaiting(int limit) {
+  const int waiting = std::min(port_.PendingInputCount(), limit);
+  if (waiting <= 0) return {};
+  QByteArray bytes(waiting, '\0');
+  const int got = port_.Read(reinterpret_cast<uint8_t*>(bytes.data()), waiting);
+  bytes.truncate(std::clamp(got, 0, waiting));
+  return bytes;
+}
+
+void MeterLinkController::ClosePortQuietly() {
+  IgnoringPortErrors([&] { port_.SetActive(false); });
+}
+
+void MeterLinkController::MovePortTo(const QString& portName) {
+  if (port_.Active()) ClosePortQuietly();
+  IgnoringPortErrors([&] { port_.SetDeviceName(TComPort::DevicePath(portName)); });
+}
+
+void MeterLinkController::SetNoLinkLabel(bool visible) {
+  if (views_.PanelOpen()) views_.SetNoLinkLabelVisible(visible);
+}
+
+void MeterLinkController::ShowRunControlsFromRunning() {
+  window_.SetPauseEnabled(plot_.Running);
+  window_.SetRunEnabled(!plot_.Running);
+}
+
+// ---- Receive handler ----------------------------------------------------------------------------
+
+void MeterLinkController::Comm2RxChar() {
+  const size_t length = LiveFrameLength(link_.ProtocolVersion);
+  BusyScope busy(link_.RxBusy);
+
+  const QByteArray received = ReadWaiting(kReceiveArea);
+  link_.RxBuffer.insert(link_.RxBuffer.end(), received.begin(), received.end());
+
+  while (SeekFrame(link_.RxBuffer, length)) {
+    const uint8_t* frame = link_.RxBuffer.data();
+    link_.FrameReceived = MeterFrameChecksumOk(frame, length);
+    if (port_.Active()) WriteCommand(port_, 'X');
+    if (link_.Connected) {
+      std::memcpy(frameArea_.data(), link_.RxBuffer.data(), length);
+      link_.RxBuffer.erase(link_.RxBuffer.begin(),
+                           link_.RxBuffer.begin() + static_cast<std::ptrdiff_t>(length));
+      views_.DisplayFrame(frameArea_);
+    } else {
+      // The frame stays where it is: once the link is up, the next pass takes it again.
+      ReHandshake();
+      if (!link_.Connected) {
+        // The meter was not accepted; drop the frame rather than ask it again and again.
+        const size_t drop = std::min(length, link_.RxBuffer.size());
+        link_.RxBuffer.erase(link_.RxBuffer.begin(),
+                             link_.RxBuffer.begin() + static_cast<std::ptrdiff_t>(drop));
+      }
+    }
+  }
+}
+
+void MeterLinkController::ReHandshake() {
+  // The exchange owns the port: no watchdog tick and no receive event until it is over, and both
+  // come back even when a port error ends it early.
+  struct PortOwnership {
+    LinkWindow& window;
+    LinkTimer& timer;
+    bool reattach;
+    bool restartTimer = true;
+    ~PortOwnership() {
+      if (reattach) window.AttachReceiveHandler();
+      if (restartTimer) timer.SetTimerEnabled(true);
+    }
+  } ownership{window_, timer_, port_.HasOnRxChar()};
+
+  timer_.SetTimerEnabled(false);
+  window_.DetachReceiveHandler();
+  port_.PurgeInput();
+  Delay(clock_, 100);
+  WriteCommand(port_, 'K');
+  Delay(clock_, 1000);
+  QByteArray reply;
+  if (port_.PendingInputCount() >= kIdentifyReplyLength) reply = ReadWaiting(kIdentifyReplyLength);
+  link_.Connected = IdentifyMeter(reply);
+
+  if (ownership.reattach) window_.AttachReceiveHandler();
+  ownership.reattach = false;
+  port_.PurgeInput();
+  WriteCommand(port_, 'a');
+  timer_.SetTimerEnabled(true);
+  ownership.restartTimer = false;
+
+  if (link_.Connected) {
+    window_.SetStatusText(0, window_.CurrentPortText());
+    window_.SetStatusText(1, QStringLiteral("On Connection"));
+    // Like the watchdog's own re-identification, or the panel would go on saying "No Connection"
+    // and Pause would stay disabled while graphing runs.
+    SetNoLinkLabel(false);
+    ShowRunControlsFromRunning();
+  }
+}
+
+// ---- Identification and port search -------------------------------------------------------------
+
+bool MeterLinkController::IdentifyMeter(const QByteArray& reply) {
+  bool isNumber = false;
+  const int model = QString::fromLatin1(reply.left(3)).toInt(&isNumber, 10);
+  if (isNumber) link_.Model = model;
+  if (link_.Model != 527) link_.Model = settings_.Model;
+  const bool identified = link_.Model == 527;
+  if (!identified) {
+    link_.Model = 527;
+    return false;
+  }
+  link_.ChannelCount = 3;
+
+  port_.PurgeInput();
+  WriteCommand(port_, 'V');
+  // Spins without processing window messages: no handler of the program may run meanwhile.
+  const TDateTime start = clock_.Now();
+  while (port_.PendingInputCount() < kVersionReplyLength && clock_.Now() - start < kVersionWaitDays) {
+  }
+  const QByteArray version = ReadWaiting(kVersionReplyArea);
+  if (version.size() >= kVersionReplyLength)
+    link_.ProtocolVersion = static_cast<uint8_t>(version[kVersionByte]);
+  return true;
+}
+
+void MeterLinkController::AutoSearchPort() {
+  window_.SetHourglassCursor(true);
+  // However the search ends, the splash goes and the cursor comes back.
+  struct SearchEnd {
+    LinkWindow& window;
+    ~SearchEnd() {
+      window.CloseSplash();
+      window.SetHourglassCursor(false);
+    }
+  } searchEnd{window_};
+
+  link_.Connected = false;
+  QByteArray collected;  // replies of every port tried: "527" may arrive split over two ports
+
+  const int attempts = window_.PortCount();
+  int entry = 0;  // removed entries let the next one move into their place
+  for (int attempt = 0; attempt < attempts && entry < window_.PortCount(); ++attempt) {
+    window_.SelectPort(entry);
+    MovePortTo(window_.PortText(entry));
+    Delay(clock_, 300);
+    if (!IgnoringPortErrors([&] { port_.SetActive(true); }) || !port_.Active()) {
+      window_.RemovePort(entry);
+      continue;
+    }
+
+    const int collectedBefore = collected.size();
+    bool found = false;
+    const bool portWorked = IgnoringPortErrors([&] {
+      WriteCommand(port_, 'K');
+      Delay(clock_, 500);
+      const QByteArray reply = ReadWaiting(kSearchReplyArea);
+      if (reply.size() < kIdentifyReplyLength) return;
+      collected += reply;
+      if (!collected.contains("527")) return;
+      link_.Model = 527;
+      IdentifyMeter(reply);  // for the protocol version; the reply already told it is the meter
+      found = true;
+    });
+    if (portWorked && found) {
+      window_.SetRunEnabled(true);
+      link_.Connected = true;
+      link_.PortIndex = attempt;
+      break;
+    }
+    // A device that vanished mid-attempt answered nothing, and what it did say must not help
+    // the next port to a match.
+    if (!portWorked) collected.truncate(collectedBefore);
+    ClosePortQuietly();
+    ++entry;
+  }
+
+  if (link_.Connected) {
+    window_.SetStatusText(0, port_.DeviceName());
+    window_.SetStatusText(1, QStringLiteral("On Connection"));
+  } else {
+    link_.Model = 527;
+    // A stored index that no longer fits the list (also a negative one from a hand-edited
+    // settings file) falls back to the first entry.
+    if (link_.PortIndex < 0 || link_.PortIndex >= window_.PortCount()) link_.PortIndex = 0;
+    window_.SelectPort(link_.PortIndex);
+    MovePortTo(window_.PortText(link_.PortIndex));
+    window_.SetStatusText(0, port_.DeviceName());
+    window_.SetStatusText(1, QStringLiteral("Off Connection"));
+  }
+  if (!port_.Active()) IgnoringPortErrors([&] { port_.SetActive(true); });
+  IgnoringPortErrors([&] { port_.PurgeInput(); });
+}
+
+void MeterLinkController::ComboBoxDeviceNameChange() {
+  while (link_.TimerBusy) clock_.ProcessMessages();
+  ClosePortQuietly();
+  MovePortTo(window_.CurrentPortText());
+  IgnoringPortErrors([&] { port_.SetActive(true); });
+  link_.PortIndex = window_.CurrentPortIndex();
+}
+
+void MeterLinkController::ConnectAtStartUp() {
+  window_.DetachReceiveHandler();
+  AutoSearchPort();
+  timer_.SetTimerEnabled(true);
+  window_.CloseSplash();
+  if (link_.Connected) {
+    window_.AttachReceiveHandler();
+    // A meter that vanished right after answering is the watchdog's business, not start-up's.
+    IgnoringPortErrors([&] { WriteCommand(port_, 'a'); });
+    SetNoLinkLabel(false);
+    window_.SetPauseEnabled(false);
+    window_.SetRunEnabled(true);
+  } else {
+    SetNoLinkLabel(true);
+  }
+}
+
+// ---- Watchdog -----------------------------------------------------------------------------------
+
+void MeterLinkController::ThTimer1Timer() {
+  BusyScope busy(link_.TimerBusy);
+  const TDateTime t = clock_.Now();
+  if (link_.Connected) {
+    WatchLiveLink(t);
+  } else {
+    SeekMeter();
+  }
+  AdjustInterval(t);
+}
+
+void MeterLinkController::WatchLiveLink(TDateTime t) {
+  if (!link_.FrameReceived) {
+    // Frames do not pay missed ticks back: only a declared loss starts the count again.
+    if (++link_.MissedTicks >= kMissedTicksForLoss) {
+      link_.Connected = false;
+      link_.MissedTicks = 0;
+      window_.SetStatusText(1, QStringLiteral("No Connection"));
+      window_.SetPauseEnabled(false);
+      window_.SetRunEnabled(true);
+      SetNoLinkLabel(true);
+    }
+    return;
+  }
+
+  if (link_.PanelKeyPressed) {
+    // A panel key's exchange kept the frame of the previous tick away; that tick is given back.
+    link_.PanelKeyPressed = false;
+    --link_.MissedTicks;
+  }
+  if (plot_.Running) {
+    ++plot_.SampleTicks;
+    if (plot_.SampleTicks >= settings_.SamplingRate || plot_.PointCount == 0) {
+      plot_.SampleTicks = 0;
+      if (views_.RealTimeGraphOpen())
+        views_.AddRealTimePoint(t, SampleOf(reading_.RH), SampleOf(reading_.Temperature),
+                                SampleOf(reading_.DewPoint));
+      if (views_.RealTimeListOpen()) views_.AddRealTimeListRow(t);
+    }
+  }
+  link_.FrameReceived = false;
+}
+
+void MeterLinkController::SeekMeter() {
+  // The 'K' of the previous tick has had a second to be answered.
+  const int waiting = port_.Active() ? port_.PendingInputCount() : 0;
+  if (waiting >= kIdentifyReplyLength) link_.Connected = IdentifyMeter(ReadWaiting(kIdentifyReplyLength));
+
+  if (link_.Connected) {
+    window_.AttachReceiveHandler();
+    WriteCommand(port_, 'a');
+    window_.SetStatusText(1, QStringLiteral("ON Connection"));
+    SetNoLinkLabel(false);
+    ShowRunControlsFromRunning();
+    return;
+  }
+  if (port_.Active()) {
+    port_.PurgeInput();
+    window_.DetachReceiveHandler();
+    WriteCommand(port_, 'K');
+  }
+  window_.SetStatusText(1, QStringLiteral("No Connection"));
+  SetNoLinkLabel(true);
+}
+
+void MeterLinkController::AdjustInterval(TDateTime t) {
+  if (link_.FirstTick) {
+    link_.LastTick = t;
+    link_.FirstTick = false;
+    return;
+  }
+  // The clock tells milliseconds; rounding to them keeps a 1.3 s gap from reading as 1299.9999 ms.
+  const double elapsedMs = std::round((t - link_.LastTick) * 86400000.0);
+  // A wall clock set back (by hand, or at the end of summer time) would otherwise stretch the
+  // interval by the whole step and silence the watchdog for that long.
+  if (elapsedMs >= 0) {
+    const double excess = elapsedMs - 1000.0;
+    const double next = std::trunc(timer_.TimerInterval() - excess);
+    timer_.SetTimerInterval(next <= kMinimumInterval ? kMinimumInterval
+                                                     : static_cast<int>(std::min(next, double{INT_MAX})));
+  }
+  link_.LastTick = t;
+}
