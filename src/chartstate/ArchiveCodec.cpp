@@ -1,0 +1,302 @@
+#include "ArchiveCodec.h"
+
+#include <cstring>
+
+#include "AnsiCodePage.h"
+
+namespace kv527::chartstate {
+
+// ---- writing ----
+
+void ArchiveWriter::u16(uint16_t v) {
+  bytes.push_back(static_cast<uint8_t>(v));
+  bytes.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void ArchiveWriter::u32(uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void ArchiveWriter::u64(uint64_t v) {
+  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void ArchiveWriter::raw(const void* p, size_t n) {
+  if (n == 0) return;
+  const auto* b = static_cast<const uint8_t*>(p);
+  bytes.insert(bytes.end(), b, b + n);
+}
+
+void ArchiveWriter::string(const std::u16string& s) {
+  u8(0xFF);
+  u16(0xFFFE);
+  const uint64_t n = s.size();
+  if (n < 0xFF) {
+    u8(static_cast<uint8_t>(n));
+  } else {
+    u8(0xFF);
+    if (n < 0xFFFE) {
+      u16(static_cast<uint16_t>(n));
+    } else {
+      u16(0xFFFF);
+      if (n < 0xFFFFFFFFu) {
+        u32(static_cast<uint32_t>(n));
+      } else {
+        u32(0xFFFFFFFFu);
+        u64(n);
+      }
+    }
+  }
+  const size_t at = bytes.size();
+  bytes.resize(at + s.size() * 2);
+  for (size_t i = 0; i < s.size(); ++i) {
+    bytes[at + 2 * i] = static_cast<uint8_t>(s[i]);
+    bytes[at + 2 * i + 1] = static_cast<uint8_t>(s[i] >> 8);
+  }
+}
+
+void ArchiveWriter::uintArray(const std::vector<uint32_t>& a) {
+  u32(static_cast<uint32_t>(a.size()));
+  for (uint32_t v : a) u32(v);
+}
+
+void ArchiveWriter::floatArray(const std::vector<float>& a) {
+  u32(static_cast<uint32_t>(a.size()));
+  raw(a.data(), a.size() * sizeof(float));
+}
+
+void ArchiveWriter::doubleArray(const std::vector<double>& a) {
+  u32(static_cast<uint32_t>(a.size()));
+  raw(a.data(), a.size() * sizeof(double));
+}
+
+void ArchiveWriter::stringArray(const StringArray& a) {
+  u32(static_cast<uint32_t>(a.items.size()));
+  for (const auto& s : a.items) string(s);
+  i32(a.displayCount);
+  string(a.labelPrefix);
+}
+
+void ArchiveWriter::element(Enc e, const Value& v) {
+  switch (e) {
+    case Enc::Int32:
+      return i32(std::get<int32_t>(v));
+    case Enc::Byte:
+      return u32(static_cast<uint8_t>(std::get<int32_t>(v)));
+    case Enc::Float:
+      return u32(std::get<uint32_t>(v));
+    case Enc::Double:
+      return u64(std::get<uint64_t>(v));
+    case Enc::String:
+      return string(std::get<std::u16string>(v));
+    case Enc::Rec18:
+    case Enc::Rec36:
+    case Enc::Rec368: {
+      // A record always travels at its full size, whatever the model was given.
+      Record r = std::get<Record>(v);
+      r.resize(recordSize(e), 0);
+      return raw(r.data(), r.size());
+    }
+    case Enc::UIntArray:
+    case Enc::DWordArray:
+      return uintArray(std::get<std::vector<uint32_t>>(v));
+    case Enc::FloatArray:
+      return floatArray(std::get<std::vector<float>>(v));
+    case Enc::DoubleArray:
+      return doubleArray(std::get<std::vector<double>>(v));
+    case Enc::StringArray:
+      return stringArray(std::get<StringArray>(v));
+  }
+}
+
+// ---- reading ----
+
+void ArchiveReader::need(uint64_t n) const {
+  if (n > static_cast<uint64_t>(size_ - pos_)) throw ArchiveError("archive ends early");
+}
+
+uint8_t ArchiveReader::u8() {
+  need(1);
+  return data_[pos_++];
+}
+
+uint16_t ArchiveReader::u16() {
+  need(2);
+  const uint16_t v = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+  pos_ += 2;
+  return v;
+}
+
+uint32_t ArchiveReader::u32() {
+  need(4);
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | data_[pos_ + i];
+  pos_ += 4;
+  return v;
+}
+
+uint64_t ArchiveReader::u64() {
+  need(8);
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | data_[pos_ + i];
+  pos_ += 8;
+  return v;
+}
+
+void ArchiveReader::raw(void* out, size_t n) {
+  need(n);
+  if (n) std::memcpy(out, data_ + pos_, n);
+  pos_ += n;
+}
+
+std::u16string ArchiveReader::string() {
+  bool wide = false;
+  uint64_t length = 0;
+  uint8_t b = u8();
+  if (b < 0xFF) {
+    length = b;
+  } else {
+    uint16_t w = u16();
+    bool haveLength = false;
+    if (w == 0xFFFE) {
+      wide = true;
+      b = u8();
+      if (b < 0xFF) {
+        length = b;
+        haveLength = true;
+      } else {
+        w = u16();
+      }
+    }
+    if (!haveLength) {
+      if (w < 0xFFFF) {
+        length = w;
+      } else {
+        const uint32_t d = u32();
+        if (d < 0xFFFFFFFFu) {
+          length = d;
+        } else {
+          length = u64();
+          if (length > 0x7FFFFFFF) throw ArchiveError("string length out of range");
+        }
+      }
+    }
+  }
+  if (!wide) {
+    need(length);
+    std::u16string s = ansiToUtf16(data_ + pos_, static_cast<size_t>(length));
+    pos_ += static_cast<size_t>(length);
+    return s;
+  }
+  need(length * 2);
+  std::u16string s(static_cast<size_t>(length), u'\0');
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<char16_t>(data_[pos_ + 2 * i] | (data_[pos_ + 2 * i + 1] << 8));
+  pos_ += static_cast<size_t>(length) * 2;
+  return s;
+}
+
+size_t ArchiveReader::arrayCount(Enc arrayClass, size_t minElementBytes) {
+  int64_t count;
+  bool shortCount = false;
+  switch (arrayClass) {
+    case Enc::FloatArray:
+    case Enc::DoubleArray:
+      shortCount = version < 3000;
+      break;
+    case Enc::DWordArray:
+      shortCount = version < 6024;
+      break;
+    case Enc::StringArray:
+      shortCount = version < 4023;
+      break;
+    default:
+      break;
+  }
+  if (arrayClass == Enc::StringArray && version >= 6000 && version <= 6099) {
+    const uint16_t n = u16();
+    count = n < 0xFFFF ? n : static_cast<int64_t>(u32());
+  } else if (shortCount) {
+    count = u16();
+  } else {
+    count = i32();
+  }
+  if (count < 0) throw ArchiveError("negative array count");
+  need(static_cast<uint64_t>(count) * minElementBytes);
+  return static_cast<size_t>(count);
+}
+
+void ArchiveReader::uintArray(Enc arrayClass, std::vector<uint32_t>& out) {
+  const size_t n = arrayCount(arrayClass, 4);
+  out.resize(n);
+  for (size_t i = 0; i < n; ++i) out[i] = u32();
+}
+
+void ArchiveReader::floatArray(std::vector<float>& out) {
+  const size_t n = arrayCount(Enc::FloatArray, sizeof(float));
+  out.resize(n);
+  raw(out.data(), n * sizeof(float));
+}
+
+void ArchiveReader::doubleArray(std::vector<double>& out) {
+  const size_t n = arrayCount(Enc::DoubleArray, sizeof(double));
+  out.resize(n);
+  raw(out.data(), n * sizeof(double));
+}
+
+void ArchiveReader::stringArray(StringArray& out) {
+  // Every string takes at least one byte; the array grows as its strings arrive.
+  const size_t n = arrayCount(Enc::StringArray, 1);
+  StringArray a;
+  for (size_t i = 0; i < n; ++i) a.items.push_back(string());
+  a.displayCount = i32();
+  a.labelPrefix = string();
+  out = std::move(a);
+}
+
+void ArchiveReader::element(Enc e, Value& v) {
+  switch (e) {
+    case Enc::Int32:
+      v = i32();
+      return;
+    case Enc::Byte:
+      v = static_cast<int32_t>(u32() & 0xFF);
+      return;
+    case Enc::Float:
+      v = u32();
+      return;
+    case Enc::Double:
+      v = u64();
+      return;
+    case Enc::String:
+      v = string();
+      return;
+    case Enc::Rec18:
+    case Enc::Rec36:
+    case Enc::Rec368: {
+      Record r(recordSize(e));
+      raw(r.data(), r.size());
+      v = std::move(r);
+      return;
+    }
+    case Enc::UIntArray:
+    case Enc::DWordArray:
+      if (!std::holds_alternative<std::vector<uint32_t>>(v)) v = std::vector<uint32_t>{};
+      uintArray(e, std::get<std::vector<uint32_t>>(v));
+      return;
+    case Enc::FloatArray:
+      if (!std::holds_alternative<std::vector<float>>(v)) v = std::vector<float>{};
+      floatArray(std::get<std::vector<float>>(v));
+      return;
+    case Enc::DoubleArray:
+      if (!std::holds_alternative<std::vector<double>>(v)) v = std::vector<double>{};
+      doubleArray(std::get<std::vector<double>>(v));
+      return;
+    case Enc::StringArray:
+      if (!std::holds_alternative<StringArray>(v)) v = StringArray{};
+      stringArray(std::get<StringArray>(v));
+      return;
+  }
+}
+
+}  // namespace kv527::chartstate
