@@ -1,0 +1,84 @@
+#include "LiveMonitor.h"
+
+#include <QComboBox>
+#include <QMdiArea>
+#include <algorithm>
+
+#include "UPanel.h"
+
+LiveMonitor::LiveMonitor(const MonitorServices& services, QMdiArea& mdiArea)
+    : services_(services), records_(services.Records), mdiArea_(mdiArea), model_(services.Records, services.Host) {}
+
+// ---- Live panel ----------------------------------------------------------------------------------
+
+void LiveMonitor::DisplayFrame(const std::array<uint8_t, 11>& frame) { model_.DisplayFrame(frame.data(), 10); }
+
+void LiveMonitor::flashTimerTimer() { model_.flashTimerTimer(); }
+
+bool LiveMonitor::PanelOpen() const { return records_.OpenWindows.Panel != nullptr; }
+
+void LiveMonitor::SetNoLinkLabelVisible(bool visible) {
+  if (TfrmPanel* panel = records_.OpenWindows.Panel) panel->lblnolink->setVisible(visible);
+}
+
+void LiveMonitor::CreatePanel() {
+  auto* panel = new TfrmPanel(services_, mdiArea_.window());
+  records_.OpenWindows.Panel = panel;
+  panel->ShowInMdiArea(mdiArea_);
+}
+
+void LiveMonitor::BlankDisplays() {
+  TfrmPanel* panel = records_.OpenWindows.Panel;
+  if (!panel) return;
+  panel->DrawMain({kLcdBlank, kLcdBlank, kLcdBlank, kLcdBlank, kLcdBlank});
+  panel->DrawSub({kLcdBlank, kLcdBlank, kLcdBlank, kLcdBlank});
+}
+
+void LiveMonitor::ControlPanel1Click() {
+  if (TfrmPanel* panel = records_.OpenWindows.Panel) {
+    panel->Restore();
+    return;
+  }
+  CreatePanel();
+  services_.Host.SetControlPanelChecked(true);
+  // A new panel shows only its design pictures until the decoders draw; a steady reading would
+  // leave it blank and without its indicators, so the next frame is drawn in full.
+  model_.ForgetPreviousFrame();
+  // Made-up reply: not the model number, so the identification falls back to the configured model
+  // and asks for the protocol version again. Its result is of no use here.
+  services_.Host.IdentifyMeter(QByteArrayLiteral("733"));
+}
+
+int LiveMonitor::PanelWidth() const {
+  TfrmPanel* panel = records_.OpenWindows.Panel;
+  return panel ? panel->Frame()->frameGeometry().width() : 0;
+}
+
+// ---- Graphing ------------------------------------------------------------------------------------
+
+void LiveMonitor::ShowRunControls(bool running) {
+  services_.Window.SetRunEnabled(!running);
+  services_.Window.SetPauseEnabled(running);
+}
+
+void LiveMonitor::btnRunClick() {
+  records_.RealTimePlot.Running = true;
+  ShowRunControls(true);
+}
+
+void LiveMonitor::btnPauseClick() {
+  records_.RealTimePlot.Running = false;
+  ShowRunControls(false);
+  if (records_.OpenWindows.RealTimeGraph) services_.Host.RestoreRealTimeGraph();
+}
+
+void LiveMonitor::cmbMinuteChange(QComboBox& cmbMinute, QComboBox& cmbSecond) {
+  // An empty selection counts as "00": the rate must stay a positive number of seconds.
+  const int minutes = std::max(0, cmbMinute.currentIndex());
+  int seconds = std::max(0, cmbSecond.currentIndex());
+  if (minutes == 0 && seconds == 0) {
+    seconds = 1;
+    cmbSecond.setCurrentIndex(1);
+  }
+  records_.AppSettings.SamplingRate = minutes * 60 + seconds;
+}

@@ -1,0 +1,294 @@
+#include "UPanel.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QWindow>
+#include <cmath>
+
+#include "Clock.h"
+#include "ComPort.h"
+#include "Errors.h"
+#include "MeterFrames.h"
+#include "PanelArt.h"
+#include "PanelHost.h"
+
+namespace {
+using PanelArt::Indicator;
+
+const char* const kNoConnection = "No Connection";
+
+// A key waits for a running watchdog tick; the tick never processes messages, so the flag can only
+// be found set when something went wrong. Waiting for ever would freeze the program.
+constexpr double kTimerBusyWaitSeconds = 3.0;
+// The meter's answer to a key comes within this time or not at all.
+constexpr double kKeyAnswerSeconds = 1.0;
+
+double TimeOfDay(TDateTime t) { return t - std::floor(t); }
+}  // namespace
+
+TPanelKey::TPanelKey(QWidget* parent) : QWidget(parent) {
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void TPanelKey::mousePressEvent(QMouseEvent* event) {
+  const Qt::MouseButton button = event->button();
+  event->accept();
+  Guarded([&] {
+    if (OnMouseDown) OnMouseDown(button);
+  });
+}
+
+void TPanelKey::mouseReleaseEvent(QMouseEvent* event) {
+  const Qt::MouseButton button = event->button();
+  const bool inside = rect().contains(event->pos());
+  event->accept();
+  Guarded([&] {
+    if (OnMouseUp) OnMouseUp(button);
+    if (button == Qt::LeftButton && inside && OnClick) OnClick();
+  });
+}
+
+TfrmPanel::TfrmPanel(const MonitorServices& services, QWidget* owner)
+    : QWidget(owner), services_(services), records_(services.Records), owner_(owner) {
+  setWindowTitle(QStringLiteral("PANEL"));
+  setFixedSize(189, 528);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  Image1 = new QLabel(this);
+  Image1->setGeometry(0, 0, PanelArt::kFrontWidth, PanelArt::kFrontHeight);
+  Image1->setPixmap(PanelArt::Front());
+  Image1->setAttribute(Qt::WA_OpaquePaintEvent);
+  Image1->installEventFilter(this);
+
+  // The display starts blank, as the decoders find it: digits blank, points lit, indicators off.
+  const TLcdImages& lcd = records_.LcdImages;
+  for (int i = 0; i < 5; ++i) MainD[i] = Picture(PanelArt::MainDigitPlace(i), lcd.MainDigits[kLcdBlank], true);
+  for (int i = 0; i < 4; ++i) SubD[i] = Picture(PanelArt::SubDigitPlace(i), lcd.SubDigits[kLcdBlank], true);
+  imgPoint = Picture(PanelArt::MainPointPlace(), PanelArt::MainPointPicture(), true);
+  imgPoint2 = Picture(PanelArt::SubPointPlace(), PanelArt::SubPointPicture(), true);
+  auto indicator = [this](Indicator which) {
+    return Picture(PanelArt::IndicatorPlace(which), PanelArt::IndicatorPicture(which), false);
+  };
+  imgMAX = indicator(Indicator::MAX);
+  imgMIN = indicator(Indicator::MIN);
+  imgHOLD = indicator(Indicator::HOLD);
+  imgRH = indicator(Indicator::RH);
+  imgtD = indicator(Indicator::tD);
+  imgC = indicator(Indicator::C);
+  imgF = indicator(Indicator::F);
+  imgC2 = indicator(Indicator::C2);
+  imgF2 = indicator(Indicator::F2);
+  imgAutoOff = indicator(Indicator::AutoOff);
+  imglbt = indicator(Indicator::lbt);
+  imgREC = indicator(Indicator::REC);
+  imgSubPoint = indicator(Indicator::SubPoint);
+
+  btnClose = Key(QRect(53, 248, 36, 28), QStringLiteral("Close PANEL"));
+  btnMMA = Key(QRect(95, 248, 37, 28),
+               QStringLiteral("single click to change AVG/MAX/MIN mode, mouse down 2 seconds  to cancel ."));
+  btnREL = Key(QRect(52, 294, 40, 28), QString());
+  btnHOLD = Key(QRect(98, 294, 34, 28), QString());
+  btnTT = Key(QRect(52, 338, 40, 26), QString());
+  btnCF = Key(QRect(98, 338, 34, 26), QString());
+  btnClose->OnClick = [this] { btnCloseClick(); };
+  btnREL->OnClick = [this] { btnRELClick(); };
+  btnHOLD->OnClick = [this] { btnHOLDClick(); };
+  btnTT->OnClick = [this] { btnTTClick(); };
+  btnCF->OnClick = [this] { btnCFClick(); };
+  btnMMA->OnMouseDown = [this](Qt::MouseButton) { btnMMAMouseDown(); };
+  btnMMA->OnMouseUp = [this](Qt::MouseButton) { btnMMAMouseUp(); };
+
+  lblnolink = new QLabel(QString::fromLatin1(kNoConnection), this);
+  lblnolink->setGeometry(36, 5, 109, 20);
+  lblnolink->setAlignment(Qt::AlignCenter);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(13);
+  font.setBold(true);
+  lblnolink->setFont(font);
+  QPalette red = lblnolink->palette();
+  red.setColor(QPalette::WindowText, QColor(0xd0, 0x10, 0x10));
+  lblnolink->setPalette(red);
+  lblnolink->setAttribute(Qt::WA_TransparentForMouseEvents);
+  lblnolink->hide();
+
+  PopupMenu1 = new QMenu(this);
+  Stayontop1 = PopupMenu1->addAction(QStringLiteral("&Stay on top"));
+  Stayontop1->setCheckable(true);
+  Stayontop1->setChecked(true);
+  connect(Stayontop1, &QAction::triggered, this, [this] { Guarded([this] { Stayontop1Click(); }); });
+}
+
+TfrmPanel::~TfrmPanel() {
+  // However the window goes (closed, or destroyed with the main window), no stale entry may stay.
+  if (records_.OpenWindows.Panel == this) records_.OpenWindows.Panel = nullptr;
+}
+
+QLabel* TfrmPanel::Picture(const QRect& place, const QPixmap& picture, bool shown) {
+  auto* label = new QLabel(this);
+  label->setGeometry(place);
+  label->setPixmap(picture);
+  // The display belongs to the picture: a press on it drags the window like one on the front.
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  label->setVisible(shown);
+  return label;
+}
+
+TPanelKey* TfrmPanel::Key(const QRect& place, const QString& hint) {
+  auto* key = new TPanelKey(this);
+  key->setGeometry(place);
+  key->setToolTip(hint);
+  return key;
+}
+
+void TfrmPanel::ShowInMdiArea(QMdiArea& area) {
+  kind_ = TWindowKind::MdiChild;
+  sub_ = area.addSubWindow(this, Qt::SubWindow | Qt::FramelessWindowHint);
+  sub_->setAttribute(Qt::WA_DeleteOnClose);
+  sub_->move(0, 0);
+  sub_->show();
+}
+
+QWidget* TfrmPanel::Frame() const {
+  if (sub_) return sub_;
+  return const_cast<TfrmPanel*>(this);
+}
+
+void TfrmPanel::Restore() { Frame()->showNormal(); }
+
+void TfrmPanel::DrawMain(const MainDigitIndexes& digits) {
+  for (int i = 0; i < 5; ++i) MainD[i]->setPixmap(records_.LcdImages.MainDigits[digits[i]]);
+}
+
+void TfrmPanel::DrawSub(const SubDigitIndexes& digits) {
+  for (int i = 0; i < 4; ++i) SubD[i]->setPixmap(records_.LcdImages.SubDigits[digits[i]]);
+}
+
+bool TfrmPanel::SendKey(char letter) {
+  TMeterLink& link = records_.MeterLink;
+  if (!link.Connected) {
+    services_.Host.ShowMessage(QString::fromLatin1(kNoConnection));
+    return false;
+  }
+  const TDateTime waitStart = services_.Time.Now();
+  while (link.TimerBusy) {
+    if (SecondsElapsed(waitStart, services_.Time.Now(), kTimerBusyWaitSeconds)) return false;
+  }
+
+  services_.Timer.SetTimerEnabled(false);
+  services_.Window.DetachReceiveHandler();
+  // A port error aborts the exchange midway; the link timer and the receive handler must come
+  // back all the same, or the watchdog would never run again.
+  struct RestoreLink {
+    const MonitorServices& services;
+    ~RestoreLink() {
+      Guarded([this] {
+        services.Window.AttachReceiveHandler();
+        services.Timer.SetTimerEnabled(true);
+      });
+    }
+  } restore{services_};
+
+  if (letter == 'H') records_.LiveReading.Status.Hold = !records_.LiveReading.Status.Hold;
+  link.PanelKeyPressed = true;
+  WriteCommand(services_.Port, letter);
+  const TDateTime written = services_.Time.Now();
+  do {
+    if (services_.Port.PendingInputCount() >= 10) break;
+  } while (!SecondsElapsed(written, services_.Time.Now(), kKeyAnswerSeconds));
+  // The answer and whatever live bytes came meanwhile are of no use to the receive handler.
+  services_.Port.PurgeInput();
+  return true;
+}
+
+void TfrmPanel::btnRELClick() { SendKey('E'); }
+void TfrmPanel::btnHOLDClick() { SendKey('H'); }
+void TfrmPanel::btnTTClick() { SendKey('T'); }
+void TfrmPanel::btnCFClick() { SendKey('C'); }
+
+void TfrmPanel::btnMMAMouseDown() { MmaPressTime = TimeOfDay(services_.Time.Now()); }
+
+void TfrmPanel::btnMMAMouseUp() {
+  if (!records_.MeterLink.Connected) {
+    services_.Host.ShowMessage(QString::fromLatin1(kNoConnection));
+    return;
+  }
+  records_.MeterLink.PanelKeyPressed = true;
+  SendKey(MaxMinKeyLetter(MmaPressTime, TimeOfDay(services_.Time.Now())));
+}
+
+void TfrmPanel::btnCloseClick() { Frame()->close(); }
+
+void TfrmPanel::Stayontop1Click() {
+  Stayontop1->setChecked(!Stayontop1->isChecked());
+  BecomeWindow(Stayontop1->isChecked());
+}
+
+void TfrmPanel::BecomeWindow(bool stayOnTop) {
+  const QPoint screenPos = mapToGlobal(QPoint(0, 0));
+  if (sub_) {
+    QMdiSubWindow* sub = sub_;
+    sub_ = nullptr;
+    sub->setWidget(nullptr);
+    sub->hide();
+    sub->deleteLater();
+  }
+  Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+  if (stayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  setParent(owner_, flags);
+  setAttribute(Qt::WA_DeleteOnClose);
+  kind_ = stayOnTop ? TWindowKind::StayOnTop : TWindowKind::Normal;
+  move(screenPos);
+  show();
+}
+
+void TfrmPanel::FormClose() {
+  if (records_.OpenWindows.Panel == this) records_.OpenWindows.Panel = nullptr;
+  services_.Host.SetControlPanelChecked(false);
+}
+
+void TfrmPanel::closeEvent(QCloseEvent* event) {
+  event->accept();
+  Guarded([this] { FormClose(); });
+}
+
+void TfrmPanel::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  PopupMenu1->popup(event->globalPos());
+}
+
+bool TfrmPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != Image1) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* me = static_cast<QMouseEvent*>(event);
+      if (me->button() != Qt::LeftButton) return false;
+      // A window of its own is moved by the window system, as a title bar would move it; where
+      // that is not offered, and inside the MDI area, the panel follows the mouse itself.
+      if (isWindow() && windowHandle() && windowHandle()->startSystemMove()) return true;
+      dragging_ = true;
+      dragStartGlobal_ = me->globalPos();
+      dragStartFrame_ = Frame()->pos();
+      return true;
+    }
+    case QEvent::MouseMove:
+      if (dragging_) {
+        Frame()->move(dragStartFrame_ + static_cast<QMouseEvent*>(event)->globalPos() - dragStartGlobal_);
+        return true;
+      }
+      return false;
+    case QEvent::MouseButtonRelease:
+      if (dragging_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        dragging_ = false;
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
