@@ -103,6 +103,8 @@ void PEDebugOutput(int code) {
 }
 
 int32_t PEstore(ChartHandle chart, BlockHandle* block, uint32_t* length) {
+  // Whatever happens, the caller never finds a stale handle in *block after a failure.
+  if (block) *block = nullptr;
   if (!block || !length || *length > 0xFFFF) {
     PEDebugOutput(kStoreBadArguments);
     return 0;
@@ -112,7 +114,6 @@ int32_t PEstore(ChartHandle chart, BlockHandle* block, uint32_t* length) {
     PEDebugOutput(kNoSuchChart);
     return 0;
   }
-  *block = nullptr;
   std::vector<uint8_t> archive;
   try {
     archive = store(*state);

@@ -1,5 +1,6 @@
 #include "ChartFixtures.h"
 
+#include "ArchiveCodec.h"
 #include "ChartLayout.h"
 
 namespace kv527::chartstate::test {
@@ -90,6 +91,88 @@ std::vector<ElementSpan> elementSpans(const std::vector<uint8_t>& archive) {
   ChartState scratch;
   loadArchive(scratch, archive.data(), archive.size(), &collect);
   return collect.spans;
+}
+
+namespace {
+void writeCount(ArchiveWriter& w, Enc cls, uint32_t version, size_t n) {
+  const bool shortCount = (cls == Enc::FloatArray || cls == Enc::DoubleArray) ? version < 3000
+                          : cls == Enc::DWordArray                            ? version < 6024
+                          : cls == Enc::StringArray                           ? version < 4023
+                                                                              : false;
+  if (cls == Enc::StringArray && version >= 6000 && version <= 6099) {
+    if (n < 0xFFFF) {
+      w.u16(static_cast<uint16_t>(n));
+    } else {
+      w.u16(0xFFFF);
+      w.u32(static_cast<uint32_t>(n));
+    }
+  } else if (shortCount) {
+    w.u16(static_cast<uint16_t>(n));
+  } else {
+    w.u32(static_cast<uint32_t>(n));
+  }
+}
+
+void writeOlder(ArchiveWriter& w, Enc e, const Value& v, uint32_t version) {
+  switch (e) {
+    case Enc::UIntArray:
+    case Enc::DWordArray: {
+      const auto& a = std::get<std::vector<uint32_t>>(v);
+      writeCount(w, e, version, a.size());
+      for (uint32_t x : a) w.u32(x);
+      return;
+    }
+    case Enc::FloatArray: {
+      const auto& a = std::get<std::vector<float>>(v);
+      writeCount(w, e, version, a.size());
+      w.raw(a.data(), a.size() * 4);
+      return;
+    }
+    case Enc::DoubleArray: {
+      const auto& a = std::get<std::vector<double>>(v);
+      writeCount(w, e, version, a.size());
+      w.raw(a.data(), a.size() * 8);
+      return;
+    }
+    case Enc::StringArray: {
+      const auto& a = std::get<StringArray>(v);
+      writeCount(w, e, version, a.items.size());
+      for (const auto& s : a.items) w.string(s);
+      w.i32(a.displayCount);
+      w.string(a.labelPrefix);
+      return;
+    }
+    default:
+      w.element(e, v);
+  }
+}
+}  // namespace
+
+std::vector<uint8_t> olderArchive(const ChartState& state, uint32_t version, bool tagged) {
+  const ChartLayout& layout = ChartLayout::instance();
+  ArchiveWriter w;
+  if (tagged) {
+    w.raw(kArchiveTagCurrent, 16);
+    w.u32(version);
+  } else {
+    version = 0;
+  }
+  auto put = [&](size_t r, int index) { writeOlder(w, row(r).enc, state.slot(layout.rowKey[r], index), version); };
+  forEachElement(0, kRootFieldCount, put);
+  for (const Segment& seg : mainSegments()) {
+    if (seg.gate != GATE_ALL && (version == 0 || version < seg.gate)) continue;
+    forEachElement(seg.firstRow, seg.endRow, put);
+  }
+  return std::move(w.bytes);
+}
+
+std::vector<ElementRef> allElements(const ChartState& state) {
+  const ChartLayout& layout = ChartLayout::instance();
+  std::vector<ElementRef> out;
+  forEachElement(0, kRowCount, [&](size_t r, int index) {
+    out.push_back({&row(r), index, &state.slot(layout.rowKey[r], index)});
+  });
+  return out;
 }
 
 std::u16string u16(const char* ascii) {

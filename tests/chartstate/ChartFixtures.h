@@ -26,4 +26,17 @@ std::vector<ElementSpan> elementSpans(const std::vector<uint8_t>& archive);
 
 std::u16string u16(const char* ascii);
 
+// An archive of an older version written by the format's rules: the header (none when untagged,
+// version 0), the root block, then the main segments the version holds, each array with the count
+// form of its class and version. Segments with an older form are not written.
+std::vector<uint8_t> olderArchive(const ChartState& state, uint32_t version, bool tagged = true);
+
+// Every element of the model, for comparing charts field by field.
+struct ElementRef {
+  const FieldDesc* field;
+  int index;
+  const Value* value;
+};
+std::vector<ElementRef> allElements(const ChartState& state);
+
 }  // namespace kv527::chartstate::test

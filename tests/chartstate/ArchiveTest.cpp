@@ -1,0 +1,209 @@
+// Whole archives: header forms, where fields land, round trips, cut and over-long archives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "Archive.h"
+#include "ArchiveCodec.h"
+#include "ChartFixtures.h"
+#include "ChartLayout.h"
+
+using namespace kv527::chartstate;
+using namespace kv527::chartstate::test;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+bool isCursorField(const FieldDesc& f) { return f.block == Block::Main && f.number >= 210 && f.number <= 213; }
+
+enum Expect { Skip, FromArchive, KeptFromChart };
+
+// Element by element, after a load of `from` into a chart that held `before`: pick says whether an
+// element must equal `from`'s, `before`'s, or is checked elsewhere.
+template <class Pick>
+void expectElements(const ChartState& after, const ChartState& from, const ChartState& before, Pick pick) {
+  const auto a = allElements(after), f = allElements(from), b = allElements(before);
+  for (size_t i = 0; i < a.size(); ++i) {
+    const Expect e = pick(*a[i].field);
+    if (e == Skip) continue;
+    const bool fromArchive = e == FromArchive;
+    const Value& want = fromArchive ? *f[i].value : *b[i].value;
+    EXPECT_TRUE(sameValue(*a[i].value, want))
+        << (a[i].field->block == Block::Root ? "root" : "main") << " field " << a[i].field->number << " index "
+        << a[i].index << (fromArchive ? " should come from the archive" : " should keep the chart's value");
+  }
+}
+
+Bytes slice(const Bytes& b, size_t at, size_t n) { return Bytes(b.begin() + at, b.begin() + at + n); }
+
+}  // namespace
+
+TEST(ArchiveHeader, StoreStartsWithTheCurrentTagAndVersion7015) {
+  const Bytes a = store(variedChart(1));
+  const Bytes head = {0xb0, 0x8c, 0x6d, 0xea, 0x0e, 0x95, 0xd2, 0x11, 0xa0, 0x44,
+                      0x00, 0xa0, 0xcc, 0x23, 0x20, 0xf5, 0x67, 0x1b, 0x00, 0x00};
+  ASSERT_GT(a.size(), head.size());
+  EXPECT_EQ(slice(a, 0, 20), head);
+}
+
+TEST(ArchiveHeader, EmptyTagLoadsAndChangesOnlyTheRedrawState) {
+  Bytes empty(kArchiveTagEmpty, kArchiveTagEmpty + 16);
+  empty.insert(empty.end(), {0x12, 0x34, 0x56, 0x78});
+  for (const Bytes& block : {empty, [&] {
+         Bytes b = empty;  // whatever follows the header is never read
+         b.insert(b.end(), 50, 0xEE);
+         return b;
+       }()}) {
+    ChartState chart = variedChart(4);
+    chart.Property2905 = 0;
+    chart.Property3328 = 77;
+    const Bytes before = store(chart);
+    const LoadResult r = loadArchive(chart, block.data(), block.size());
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.kind, ArchiveKind::Empty);
+    EXPECT_EQ(r.bytesRead, 20u);
+    EXPECT_EQ(store(chart), before);
+    EXPECT_EQ(chart.Property2905, 1);
+    EXPECT_EQ(chart.Property3328, -1);
+  }
+}
+
+TEST(ArchiveHeader, UntaggedArchiveIsReadFromOffsetZeroWithSixteenBitCountsUpToField206) {
+  const ChartState source = variedChart(5);
+  const Bytes untagged = olderArchive(source, 0, /*tagged=*/false);
+  ASSERT_NE(std::memcmp(untagged.data(), kArchiveTagCurrent, 16), 0);
+  // The first element is XData's 16-bit count.
+  ASSERT_EQ(untagged[0] | untagged[1] << 8, static_cast<int>(source.XData().size()));
+
+  const ChartState before = variedChart(6);
+  ChartState chart = before;
+  const LoadResult r = loadArchive(chart, untagged.data(), untagged.size());
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.kind, ArchiveKind::Untagged);
+  EXPECT_EQ(r.bytesRead, untagged.size());
+  // Fields 207 on, the cursor fields included, keep the chart's values.
+  expectElements(chart, source, before,
+                 [](const FieldDesc& f) { return f.block == Block::Root || f.number <= 206 ? FromArchive : KeptFromChart; });
+}
+
+TEST(ArchiveHeader, ArchivesShorterThanTheHeaderAreUntagged) {
+  // The tag alone is no header; read as a root block, its first count is negative.
+  const Bytes shortTag(kArchiveTagCurrent, kArchiveTagCurrent + 16);
+  ChartState chart;
+  const LoadResult r = loadArchive(chart, shortTag.data(), shortTag.size());
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.kind, ArchiveKind::Untagged);
+  const Bytes nothing;
+  EXPECT_FALSE(load(chart, nothing.data(), 0));
+}
+
+TEST(ArchiveLayout, RootBlockOfAnEmptyChartFollowsItsComposition) {
+  // 110 int32, 10 empty strings, 2 floats, 12 empty numeric arrays, 6 empty string arrays with trailer.
+  const size_t rootSize = 110 * 4 + 10 * 4 + 2 * 4 + 12 * 4 + 6 * (4 + 4 + 4);
+  const Bytes a = store(ChartState{});
+  const auto spans = elementSpans(a);
+  const auto firstMain = std::find_if(spans.begin(), spans.end(), [](auto& s) { return s.field->block == Block::Main; });
+  ASSERT_NE(firstMain, spans.end());
+  EXPECT_EQ(firstMain->offset - 20, rootSize);
+  EXPECT_EQ(slice(a, 20, 12), Bytes(12, 0));  // XData, YData, ZData: three zero counts
+}
+
+TEST(ArchiveLayout, PropertiesLandAtTheirFieldsPlaces) {
+  // Offsets worked out by hand for an otherwise empty chart: header 20; root block 608 bytes; main
+  // fields 1-15 take 60 bytes; each axis of loop L1 takes 204 (25 int32, 2 strings, 12 doubles).
+  // Each text set below lengthens everything after it by two bytes per code unit.
+  ChartState c;
+  c.setMainTitle(u"Hi");                                             // +4 from here on
+  c.setFloat(KV527_ATTR(FontSizeGlobalCntl), 0, 1.0f);
+  c.setYAxisColor(0, static_cast<int32_t>(0xFF0000FF));
+  c.setYAxisLabel(2, u"Y");                                          // +2 more
+  c.setXAxisLabel(u"Time");                                          // +8 more
+  c.setNullDataValueY(999.9);
+  const Bytes a = store(c);
+  const size_t axis0 = 20 + 608 + 60, afterLoop = axis0 + 6 * 204;
+  EXPECT_EQ(slice(a, 148, 8), (Bytes{0xff, 0xfe, 0xff, 0x02, 'H', 0, 'i', 0}));       // root field 33
+  EXPECT_EQ(slice(a, 612 + 4, 4), (Bytes{0x00, 0x00, 0x80, 0x3f}));                    // root field 137
+  EXPECT_EQ(slice(a, axis0 + 188 + 4, 4), (Bytes{0xff, 0x00, 0x00, 0xff}));             // field 51, axis 0
+  EXPECT_EQ(slice(a, axis0 + 2 * 204 + 24 + 4, 6), (Bytes{0xff, 0xfe, 0xff, 0x01, 'Y', 0}));  // field 22, axis 2
+  EXPECT_EQ(slice(a, afterLoop + 16 + 6, 12),
+            (Bytes{0xff, 0xfe, 0xff, 0x04, 'T', 0, 'i', 0, 'm', 0, 'e', 0}));  // field 59
+  const double nullY = 999.9;
+  Bytes want(8);
+  std::memcpy(want.data(), &nullY, 8);
+  EXPECT_EQ(slice(a, afterLoop + 344 + 14, 8), want);  // field 123
+  // And the model finds them where the archive put them.
+  EXPECT_EQ(std::get<std::u16string>(c.get(Block::Main, 22, 2)), u"Y");
+  EXPECT_EQ(std::get<int32_t>(c.get(Block::Main, 51, 0)), static_cast<int32_t>(0xFF0000FF));
+}
+
+TEST(ArchiveRoundTrip, EveryFieldComesBackButTheCursorsAndTheSecondStoreIsStable) {
+  const ChartState source = variedChart(11);
+  const Bytes first = store(source);
+  const ChartState before = variedChart(12);
+  ChartState loaded = before;
+  const LoadResult r = loadArchive(loaded, first.data(), first.size());
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.version, kCurrentArchiveVersion);
+  EXPECT_EQ(r.bytesRead, first.size());
+  expectElements(loaded, source, before, [](const FieldDesc& f) { return isCursorField(f) ? Skip : FromArchive; });
+  EXPECT_EQ(loaded.ArrowCursor(), 1);
+  EXPECT_EQ(loaded.ZoomCursor() | loaded.NoDropCursor() | loaded.HandCursor(), 0);
+
+  const Bytes second = store(loaded);
+  ChartState again = variedChart(13);
+  ASSERT_TRUE(load(again, second.data(), second.size()));
+  EXPECT_EQ(store(again), second);
+}
+
+TEST(ArchiveRoundTrip, TrailingBytesAreIgnored) {
+  const ChartState source = variedChart(21);
+  Bytes block = store(source);
+  const size_t length = block.size();
+  block.insert(block.end(), 1000, 0xA5);
+  ChartState chart = variedChart(22);
+  const LoadResult r = loadArchive(chart, block.data(), block.size());
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.bytesRead, length);
+  ChartState reference = variedChart(22);
+  const Bytes exact = store(source);
+  ASSERT_TRUE(load(reference, exact.data(), exact.size()));
+  EXPECT_EQ(store(chart), store(reference));
+}
+
+TEST(ArchiveCut, ACutAnywhereFailsAndKeepsWhatWasReadBeforeIt) {
+  const ChartState source = variedChart(31);
+  const Bytes a = store(source);
+  const auto spans = elementSpans(a);
+  const ChartState before = variedChart(32);
+  std::vector<size_t> cuts;
+  for (const auto& s : spans) {
+    cuts.push_back(s.offset + (s.end - s.offset) / 2);
+    cuts.push_back(s.end - 1);
+  }
+  for (size_t cut : cuts) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    ChartState chart = before;
+    ASSERT_FALSE(load(chart, a.data(), cut));
+    // Elements wholly before the cut hold the archive's values, those after it the chart's own. Fields
+    // written twice share one attribute: the last copy read decides.
+    const auto elements = allElements(chart), src = allElements(source), old = allElements(before);
+    std::map<const Value*, Expect> expect;
+    size_t i = 0;
+    for (const auto& s : spans) {
+      while (elements[i].field != s.field || elements[i].index != s.index) ++i;
+      Expect& e = expect.try_emplace(elements[i].value, KeptFromChart).first->second;
+      if (s.end <= cut) e = FromArchive;
+      if (s.offset < cut && s.end > cut) e = Skip;
+      if (isCursorField(*s.field)) e = Skip;
+    }
+    for (size_t k = 0; k < elements.size(); ++k) {
+      const Expect e = expect.count(elements[k].value) ? expect[elements[k].value] : Skip;
+      if (e == Skip) continue;
+      if (!sameValue(*elements[k].value, e == FromArchive ? *src[k].value : *old[k].value)) {
+        ADD_FAILURE() << "field " << elements[k].field->number << " index " << elements[k].index;
+        break;
+      }
+    }
+  }
+}
