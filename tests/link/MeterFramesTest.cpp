@@ -1,6 +1,8 @@
 // Frame layouts, the checksum, and cutting frames out of received bytes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "FakeComPort.h"
 #include "LinkTestBench.h"
 #include "MeterFrames.h"
@@ -54,6 +56,8 @@ struct CutCase {
   std::vector<bool> checksums;  // their checksum results
   Bytes rest;                   // what the buffer keeps at the end
 };
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<CutCase> CutCases() {
   return {

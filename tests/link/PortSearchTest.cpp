@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "LinkTestBench.h"
 
@@ -23,6 +24,8 @@ struct IdentifyCase {
   bool identified;
   uint8_t protocolAfter;  // starting from 200
 };
+
+void PrintTo(const IdentifyCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<IdentifyCase> IdentifyCases() {
   return {
@@ -87,6 +90,8 @@ struct SearchCase {
   QString status1;
   QString openDevice;  // empty: the port ends closed
 };
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<SearchCase> SearchCases() {
   const auto silent = [](FakeDevices& d) {

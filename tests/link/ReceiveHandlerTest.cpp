@@ -2,6 +2,8 @@
 // shown while the link is up, and the link re-established when a frame comes while it is down.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "LinkTestBench.h"
 
 namespace {
@@ -21,6 +23,8 @@ struct ReceiveCase {
   std::vector<Bytes> shown;       // frames handed to the panel, in order
   bool frameReceived;             // FrameReceived after the last event
 };
+
+void PrintTo(const ReceiveCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ReceiveCase> ReceiveCases() {
   return {
