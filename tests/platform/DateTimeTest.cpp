@@ -1,0 +1,374 @@
+#include "DateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+
+// Readable failure messages for texts.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+// Every test runs in a locale of its own choosing and leaves the system's one behind.
+class DateTimeTest : public ::testing::Test {
+ protected:
+  void TearDown() override { RestoreSystemLocale(); }
+};
+
+QString Str(const char* s) { return QString::fromUtf8(s); }
+
+template <typename Conversion>
+std::string ConversionMessage(Conversion conversion) {
+  try {
+    conversion();
+  } catch (const EConvertError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+TEST_F(DateTimeTest, EncodesAndDecodesCalendarDates) {
+  struct Case {
+    DateTimeParts parts;
+    TDateTime expected;
+  };
+  const Case cases[] = {
+      {{1899, 12, 30}, 0.0},
+      {{1900, 1, 1}, 2.0},
+      {{2000, 1, 1}, 36526.0},
+      {{2024, 2, 29, 12}, 45351.5},
+      {{2024, 3, 5, 18}, 45356.75},
+      {{1899, 12, 29, 6}, -1.25},  // before the epoch the fraction still counts forward
+      {{1, 1, 1}, kMinDateTime},
+      {{9999, 12, 31}, kMaxDateTimeExclusive - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    TDateTime t = 0;
+    ASSERT_TRUE(TryEncodeDateTime(c.parts, t));
+    EXPECT_DOUBLE_EQ(t, c.expected);
+    DateTimeParts back;
+    ASSERT_TRUE(DecodeDateTime(t, back));
+    EXPECT_EQ(back.Year, c.parts.Year);
+    EXPECT_EQ(back.Month, c.parts.Month);
+    EXPECT_EQ(back.Day, c.parts.Day);
+    EXPECT_EQ(back.Hour, c.parts.Hour);
+  }
+  EXPECT_DOUBLE_EQ(EncodeDateTime(2024, 12, 31, 23, 59, 59, 999), 45657.0 + 86399999.0 / 86400000.0);
+}
+
+TEST_F(DateTimeTest, RejectsDatesAndTimesThatDoNotExist) {
+  const DateTimeParts bad[] = {
+      {2023, 2, 29}, {2024, 13, 1}, {2024, 0, 1},         {2024, 4, 31},       {0, 1, 1},
+      {10000, 1, 1}, {2024, 1, 1, 24}, {2024, 1, 1, 0, 60}, {2024, 1, 1, 0, 0, 60}, {2024, 1, 1, 0, 0, 0, 1000},
+  };
+  for (const DateTimeParts& p : bad) {
+    SCOPED_TRACE(testing::Message() << p.Year << "-" << p.Month << "-" << p.Day << " " << p.Hour << ":" << p.Minute
+                                    << ":" << p.Second << "." << p.MSec);
+    TDateTime t = 123;
+    EXPECT_FALSE(TryEncodeDateTime(p, t));
+    EXPECT_EQ(t, 123);
+    EXPECT_THROW(EncodeDateTime(p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, p.MSec), EConvertError);
+  }
+}
+
+TEST_F(DateTimeTest, DecodingRoundsToTheMillisecondAndRefusesWhatHasNoTime) {
+  // Steps added up in floating point land a hair before midnight; that is still midnight.
+  const TDateTime almost = EncodeDateTime(2024, 2, 29) + 1.0 - 1e-11;
+  DateTimeParts p;
+  ASSERT_TRUE(DecodeDateTime(almost, p));
+  EXPECT_EQ(p.Month, 3);
+  EXPECT_EQ(p.Day, 1);
+  EXPECT_EQ(p.Hour + p.Minute + p.Second + p.MSec, 0);
+
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(), kMinDateTime - 1, kMaxDateTimeExclusive, 1e300}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(DecodeDateTime(bad, p));
+    EXPECT_FALSE(DateTimeToQt(bad).isValid());
+    EXPECT_TRUE(std::isnan(DateTimeToMSecsSinceEpoch(bad)));
+    EXPECT_EQ(FormatShortDate(bad), QString());
+    EXPECT_EQ(FormatHHNNSS(bad), QString());
+  }
+  EXPECT_TRUE(std::isnan(DateTimeFromMSecsSinceEpoch(std::numeric_limits<double>::infinity())));
+  EXPECT_TRUE(std::isnan(DateTimeFromMSecsSinceEpoch(1e300)));
+  EXPECT_EQ(DateTimeFromQt(QDateTime()), 0.0);
+}
+
+// Local time in a zone with summer time, set by rule so the test needs no zone database.
+class CentralEuropeanTime {
+ public:
+  CentralEuropeanTime() {
+    const char* old = std::getenv("TZ");
+    hadOld_ = old != nullptr;
+    if (hadOld_) old_ = old;
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+  }
+  ~CentralEuropeanTime() {
+    if (hadOld_)
+      setenv("TZ", old_.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool hadOld_ = false;
+  std::string old_;
+};
+
+TEST_F(DateTimeTest, ConvertsBetweenLocalTimeAndTheChartsUtcMilliseconds) {
+  CentralEuropeanTime zone;
+  struct Case {
+    TDateTime local;
+    qint64 utcMs;
+  };
+  const Case cases[] = {
+      {EncodeDateTime(2024, 7, 1, 14, 0, 0), 1719835200000LL},         // summer: UTC+2
+      {EncodeDateTime(2024, 1, 15, 13, 0, 0, 500), 1705320000500LL},  // winter: UTC+1
+      {EncodeDateTime(1970, 1, 1, 1, 0, 0), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utcMs);
+    EXPECT_EQ(DateTimeToMSecsSinceEpoch(c.local), static_cast<double>(c.utcMs));
+    EXPECT_NEAR(DateTimeFromMSecsSinceEpoch(static_cast<double>(c.utcMs)), c.local, 1e-9);
+    const QDateTime qt = DateTimeToQt(c.local);
+    EXPECT_EQ(qt.toMSecsSinceEpoch(), c.utcMs);
+    EXPECT_NEAR(DateTimeFromQt(qt), c.local, 1e-9);
+    EXPECT_NEAR(DateTimeFromQt(qt.toUTC()), c.local, 1e-9);
+  }
+}
+
+TEST_F(DateTimeTest, LocaleFormatsBecomeTheProgramsPictures) {
+  struct Case {
+    const char* locale;
+    const char* shortDate;
+    const char* longTime;
+    char timeSeparator;
+    char decimal;
+  };
+  const Case cases[] = {
+      {"en_US", "M/d/yy", "h:mm:ss AP", ':', '.'},
+      {"en_GB", "dd/MM/yyyy", "HH:mm:ss", ':', '.'},
+      {"de_DE", "dd.MM.yy", "HH:mm:ss", ':', ','},
+      {"fi_FI", "d.M.yyyy", "H.mm.ss", '.', ','},
+      {"zh_TW", "yyyy/M/d", "APh:mm:ss", ':', '.'},
+      {"ko_KR", "yy. M. d.", "AP h:mm:ss", ':', '.'},
+      {"bg_BG", "d.MM.yy 'г'.", "H:mm:ss 'ч'.", ':', ','},
+      {"C", "MM/dd/yyyy", "HH:mm:ss", ':', '.'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    SetLocaleForTesting(QLocale(QString::fromLatin1(c.locale)));
+    EXPECT_EQ(ShortDateFormat(), Str(c.shortDate));
+    EXPECT_EQ(LongTimeFormat(), Str(c.longTime));
+    EXPECT_EQ(TimeSeparator(), QLatin1Char(c.timeSeparator));
+    EXPECT_EQ(LocaleDecimalSeparator(), QLatin1Char(c.decimal));
+  }
+}
+
+TEST_F(DateTimeTest, FormatsDatesAndTimesTheUsersWay) {
+  const TDateTime afternoon = EncodeDateTime(2024, 3, 5, 14, 7, 9);
+  struct Case {
+    const char* locale;
+    const char* date;
+    const char* longTime;
+    const char* hhnnss;
+    const char* midnight;
+  };
+  const Case cases[] = {
+      {"en_US", "3/5/24", "2:07:09 PM", "14:07:09", "12:00:00 AM"},
+      {"en_GB", "05/03/2024", "14:07:09", "14:07:09", "00:00:00"},
+      {"de_DE", "05.03.24", "14:07:09", "14:07:09", "00:00:00"},
+      {"fi_FI", "5.3.2024", "14.07.09", "14.07.09", "0.00.00"},
+      {"zh_TW", "2024/3/5", "下午2:07:09", "14:07:09", "上午12:00:00"},
+      {"bg_BG", "5.03.24 г.", "14:07:09 ч.", "14:07:09", "0:00:00 ч."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    SetLocaleForTesting(QLocale(QString::fromLatin1(c.locale)));
+    EXPECT_EQ(FormatShortDate(afternoon), Str(c.date));
+    EXPECT_EQ(FormatLongTime(afternoon), Str(c.longTime));
+    EXPECT_EQ(FormatHHNNSS(afternoon), Str(c.hhnnss));
+    // The time part of a zero date-time.
+    EXPECT_EQ(FormatLongTime(0), Str(c.midnight));
+  }
+  SetLocaleForTesting(QLocale(QStringLiteral("en_GB")));
+  EXPECT_EQ(FormatDateTimeWith(QStringLiteral("ddd d MMMM yyyy 'at' h:mm ap"), afternoon),
+            QStringLiteral("Tue 5 March 2024 at 2:07 pm"));
+  EXPECT_EQ(FormatHHNNSS(EncodeDateTime(2024, 3, 5, 9, 5, 3, 999)), QStringLiteral("09:05:03"));
+}
+
+TEST_F(DateTimeTest, FloatToStrFWritesFixedPointWithTheLocalesSeparator) {
+  struct Case {
+    double value;
+    int precision;
+    int digits;
+    const char* point;
+  };
+  const Case cases[] = {
+      {45.6, 7, 1, "45.6"},
+      {-3.2, 7, 1, "-3.2"},
+      {220.0, 7, 1, "220.0"},
+      {999.9, 7, 1, "999.9"},
+      {-12.5, 7, 1, "-12.5"},
+      {0.125, 7, 2, "0.13"},    // an exact half goes away from zero
+      {-0.125, 7, 2, "-0.13"},  // on both sides
+      {2.5, 7, 0, "3"},
+      {1.005, 7, 2, "1.00"},  // really 1.00499999..., so it rounds down
+      {static_cast<double>(0.29f), 7, 2, "0.29"},
+      {99.96, 7, 1, "100.0"},  // the carry runs into the integer part
+      {-0.04, 7, 1, "0.0"},    // no minus sign on a zero
+      {-0.0, 7, 1, "0.0"},
+      {12345.678, 7, 4, "12345.6800"},  // seven significant digits, then zeros
+      {0.00012345678, 7, 10, "0.0001234568"},
+      {123456789.0, 7, 1, "1.234568E+08"},  // more integer digits than the precision
+      {std::numeric_limits<double>::quiet_NaN(), 7, 1, "NAN"},
+      {std::numeric_limits<double>::infinity(), 7, 1, "INF"},
+      {-std::numeric_limits<double>::infinity(), 7, 1, "-INF"},
+  };
+  for (const char* locale : {"en_US", "de_DE"}) {
+    SetLocaleForTesting(QLocale(QString::fromLatin1(locale)));
+    const QChar decimal = LocaleDecimalSeparator();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << locale << " " << c.value << " " << c.precision << " " << c.digits);
+      QString expected = Str(c.point);
+      expected.replace(QLatin1Char('.'), decimal);
+      EXPECT_EQ(FloatToStrF(c.value, ffFixed, c.precision, c.digits), expected);
+    }
+  }
+}
+
+TEST_F(DateTimeTest, StrToIntReadsDecimalAndHexadecimal) {
+  struct Case {
+    const char* text;
+    int value;
+  };
+  const Case good[] = {
+      {"0", 0},           {"123", 123},          {"-45", -45},       {"+7", 7},
+      {"  12", 12},       {"0x1F", 31},          {"0X1f", 31},       {"$FF", 255},
+      {"-$10", -16},      {"$FFFFFFFF", -1},     {"0x80000000", INT32_MIN},
+      {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN}, {"007", 7},
+  };
+  for (const Case& c : good) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(StrToInt(Str(c.text)), c.value);
+  }
+  const char* bad[] = {"",    "abc", "12 ", "1.5", "0x",          "$",           "2147483648", "-2147483649",
+                       "$100000000", "- 5", "１２", "12a", "0x1G", "--1"};
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(StrToInt(Str(text)), EConvertError);
+  }
+  EXPECT_EQ(ConversionMessage([] { StrToInt(QStringLiteral("abc")); }), "'abc' is not a valid integer value");
+}
+
+TEST_F(DateTimeTest, StrToFloatTakesOnlyTheLocalesSeparator) {
+  struct Case {
+    const char* locale;
+    const char* text;
+    double value;
+  };
+  const Case good[] = {
+      {"en_US", "45.6", 45.6},    {"en_US", " -3.25 ", -3.25}, {"en_US", "1e3", 1000.0},
+      {"en_US", "1.5E-2", 0.015}, {"en_US", ".5", 0.5},        {"en_US", "5.", 5.0},
+      {"en_US", "+2", 2.0},       {"en_US", "999.9", 999.9},   {"en_US", "1e-400", 0.0},
+      {"de_DE", "45,6", 45.6},    {"de_DE", "-0,5", -0.5},     {"de_DE", "1,5e2", 150.0},
+  };
+  for (const Case& c : good) {
+    SCOPED_TRACE(testing::Message() << c.locale << " " << c.text);
+    SetLocaleForTesting(QLocale(QString::fromLatin1(c.locale)));
+    EXPECT_DOUBLE_EQ(StrToFloat(Str(c.text)), c.value);
+  }
+  const Case bad[] = {
+      {"en_US", "45,6", 0}, {"en_US", "", 0},    {"en_US", "abc", 0},   {"en_US", "1e", 0},
+      {"en_US", "1.2.3", 0}, {"en_US", "1e999", 0}, {"en_US", "nan", 0}, {"en_US", "inf", 0},
+      {"en_US", ".", 0},    {"en_US", "OL", 0},  {"en_US", "1,000", 0}, {"de_DE", "45.6", 0},
+  };
+  for (const Case& c : bad) {
+    SCOPED_TRACE(testing::Message() << c.locale << " " << c.text);
+    SetLocaleForTesting(QLocale(QString::fromLatin1(c.locale)));
+    EXPECT_THROW(StrToFloat(Str(c.text)), EConvertError);
+  }
+  EXPECT_EQ(ConversionMessage([] { StrToFloat(QStringLiteral("x")); }), "'x' is not a valid floating point value");
+}
+
+TEST_F(DateTimeTest, StrToDateTimeReadsTheUsersDatesAndTimes) {
+  struct Case {
+    const char* locale;
+    const char* text;
+    DateTimeParts expected;
+  };
+  const Case good[] = {
+      {"en_US", "3/5/24 14:07:09", {2024, 3, 5, 14, 7, 9}},
+      {"en_US", "3/5/2024 2:07:09 PM", {2024, 3, 5, 14, 7, 9}},
+      {"en_US", "3/5/24 12:00:00 AM", {2024, 3, 5, 0, 0, 0}},
+      {"en_US", "03/05/2024", {2024, 3, 5}},
+      {"en_GB", "05/03/2024 14:07:09", {2024, 3, 5, 14, 7, 9}},
+      {"en_GB", " 5/3/2024  14:07 ", {2024, 3, 5, 14, 7, 0}},
+      {"en_GB", "05/03/2024 14:07:09.25", {2024, 3, 5, 14, 7, 9, 250}},
+      {"de_DE", "05.03.24 14:07:09", {2024, 3, 5, 14, 7, 9}},
+      {"fi_FI", "5.3.2024 14.07.09", {2024, 3, 5, 14, 7, 9}},
+      {"fi_FI", "5.3.2024 14:07:09", {2024, 3, 5, 14, 7, 9}},
+      {"zh_TW", "2024/3/5 下午2:07:09", {2024, 3, 5, 14, 7, 9}},
+      {"ko_KR", "24. 3. 5. 오후 2:07:09", {2024, 3, 5, 14, 7, 9}},
+      {"bg_BG", "5.03.24 г. 14:07:09 ч.", {2024, 3, 5, 14, 7, 9}},
+      {"bg_BG", "5.03.24 14:07:09", {2024, 3, 5, 14, 7, 9}},
+  };
+  for (const Case& c : good) {
+    SCOPED_TRACE(testing::Message() << c.locale << " " << c.text);
+    SetLocaleForTesting(QLocale(QString::fromLatin1(c.locale)));
+    TDateTime expected = 0;
+    ASSERT_TRUE(TryEncodeDateTime(c.expected, expected));
+    EXPECT_DOUBLE_EQ(StrToDateTime(Str(c.text)), expected);
+  }
+  // A time of day alone is that time on day 0.
+  SetLocaleForTesting(QLocale(QStringLiteral("en_GB")));
+  EXPECT_DOUBLE_EQ(StrToDateTime(QStringLiteral("18:00")), 0.75);
+
+  const Case bad[] = {
+      {"en_GB", "", {}},
+      {"en_GB", "   ", {}},
+      {"en_GB", "abc", {}},
+      {"en_GB", "31/02/2024", {}},
+      {"en_GB", "05/03/2024 25:00:00", {}},
+      {"en_GB", "05/03/2024 12:60", {}},
+      {"en_GB", "05/03/2024 14:07:09 junk", {}},
+      {"en_GB", "05/03/2024 14", {}},
+      {"en_GB", "05-03-2024", {}},
+      {"en_US", "3/5/2024 13:00 PM", {}},
+      {"de_DE", "3/5/2024 14:07:09", {}},  // another locale's format
+      {"de_DE", "05.03.", {}},
+  };
+  for (const Case& c : bad) {
+    SCOPED_TRACE(testing::Message() << c.locale << " " << c.text);
+    SetLocaleForTesting(QLocale(QString::fromLatin1(c.locale)));
+    EXPECT_THROW(StrToDateTime(Str(c.text)), EConvertError);
+  }
+  EXPECT_EQ(ConversionMessage([] { StrToDateTime(QStringLiteral("abc")); }), "'abc' is not a valid date and time");
+}
+
+// What the program writes into a table, date and time, reads back to the same second in every locale.
+TEST_F(DateTimeTest, WrittenDatesAndTimesReadBack) {
+  const TDateTime times[] = {EncodeDateTime(2024, 3, 5, 14, 7, 9), EncodeDateTime(2031, 12, 31, 0, 0, 0),
+                             EncodeDateTime(2000, 1, 1, 12, 59, 59)};
+  for (const char* locale : {"en_US", "en_GB", "de_DE", "fr_FR", "fi_FI", "zh_TW", "ja_JP", "ko_KR", "hu_HU", "bg_BG",
+                             "ar_EG", "sv_SE", "nl_NL", "C"}) {
+    SetLocaleForTesting(QLocale(QString::fromLatin1(locale)));
+    for (TDateTime t : times) {
+      const QString longText = FormatShortDate(t) + QLatin1Char(' ') + FormatLongTime(t);
+      const QString listText = FormatShortDate(t) + QLatin1Char(' ') + FormatHHNNSS(t);
+      SCOPED_TRACE(testing::Message() << locale << " " << longText.toStdString());
+      EXPECT_DOUBLE_EQ(StrToDateTime(longText), t);
+      EXPECT_DOUBLE_EQ(StrToDateTime(listText), t);
+    }
+  }
+}
+
+}  // namespace
