@@ -121,7 +121,14 @@ TfrmPanel::TfrmPanel(const MonitorServices& services, QWidget* owner)
   Stayontop1 = PopupMenu1->addAction(QStringLiteral("&Stay on top"));
   Stayontop1->setCheckable(true);
   Stayontop1->setChecked(true);
-  connect(Stayontop1, &QAction::triggered, this, [this] { Guarded([this] { Stayontop1Click(); }); });
+  // Qt flips a checkable action's check before it reports the trigger; the handler does its own
+  // flip, so the user's click must find the check as it was.
+  connect(Stayontop1, &QAction::triggered, this, [this](bool checked) {
+    Guarded([this, checked] {
+      Stayontop1->setChecked(!checked);
+      Stayontop1Click();
+    });
+  });
 }
 
 TfrmPanel::~TfrmPanel() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Errors.h"
 #include "FakeComPort.h"
 #include "LcdPictures.h"
 #include "LinkInterfaces.h"
@@ -105,10 +106,16 @@ class MonitorTest : public ::testing::Test, protected WithApp {
  protected:
   MonitorTest() {
     LoadLcdImages(records.LcdImages);
+    mdi.resize(1000, 800);
+    mdi.show();
     port.SetDeviceName(QStringLiteral("/dev/meter"));
     port.SetActive(true);
     records.MeterLink.Connected = true;
+    // As the main window's error handler does: every port error ends the operation silently.
+    port.SetOnError([](TComPort&, const EComError&, TComAction& action) { action = caAbort; });
+    previousErrorBox = SetErrorBoxHandler([this](const QString& message) { errorBoxes.push_back(message); });
   }
+  ~MonitorTest() override { SetErrorBoxHandler(previousErrorBox); }
 
   TfrmPanel* Panel() const { return records.OpenWindows.Panel; }
 
@@ -135,6 +142,8 @@ class MonitorTest : public ::testing::Test, protected WithApp {
   QMdiArea mdi;
   MonitorServices services{records, port, clock, main, main, main};
   LiveMonitor monitor{services, mdi};
+  std::vector<QString> errorBoxes;
+  ErrorBoxHandler previousErrorBox;
 };
 
 constexpr int B = kLcdBlank;
