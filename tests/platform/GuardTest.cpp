@@ -1,0 +1,66 @@
+// The handler guard: a silent abort stays silent, every other failure reaches the error box once,
+// and nothing ever leaves the guard.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "Errors.h"
+
+namespace {
+
+class ErrorBoxRecorder {
+ public:
+  ErrorBoxRecorder() {
+    previous_ = SetErrorBoxHandler([this](const QString& message) { shown.push_back(message.toStdString()); });
+  }
+  ~ErrorBoxRecorder() { SetErrorBoxHandler(std::move(previous_)); }
+  std::vector<std::string> shown;
+
+ private:
+  ErrorBoxHandler previous_;
+};
+
+struct GuardCase {
+  const char* name;
+  std::function<void()> handler;
+  std::vector<std::string> shown;
+};
+
+class GuardTest : public testing::TestWithParam<GuardCase> {};
+
+TEST_P(GuardTest, ShowsWhatTheHandlerRaised) {
+  ErrorBoxRecorder box;
+  Guarded(GetParam().handler);
+  EXPECT_EQ(box.shown, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guard, GuardTest,
+    testing::Values(GuardCase{"returns", [] {}, {}}, GuardCase{"abort", [] { throw EAbort(); }, {}},
+                    GuardCase{"port_error", [] { throw EComError("Serial port \"/dev/A\" is not open"); },
+                              {"Serial port \"/dev/A\" is not open"}},
+                    GuardCase{"std_exception", [] { throw std::runtime_error("disk full"); }, {"disk full"}},
+                    GuardCase{"unknown", [] { throw 42; }, {"Unknown error"}},
+                    GuardCase{"abort_inside_nested_guard",
+                              [] {
+                                Guarded([] { throw EAbort(); });
+                                throw std::logic_error("after");
+                              },
+                              {"after"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GuardTest, AFailingErrorBoxDoesNotLetTheExceptionOut) {
+  // Guarded is noexcept: anything escaping it would end the test program here.
+  int attempts = 0;
+  ErrorBoxHandler previous = SetErrorBoxHandler([&](const QString&) {
+    ++attempts;
+    throw std::runtime_error("no display");
+  });
+  Guarded([] { throw std::runtime_error("first"); });
+  SetErrorBoxHandler(std::move(previous));
+  EXPECT_EQ(attempts, 1);
+}
+
+}  // namespace
