@@ -15,7 +15,9 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-bool isCursorField(const FieldDesc& f) { return f.block == Block::Main && f.number >= 210 && f.number <= 213; }
+// Fields that do not come back as written: those the reader drops (the cursors, the bitmap handles,
+// ReservedZero) and those it clamps.
+bool readerAdjusts(const FieldDesc& f) { return f.block == Block::Main && (f.flags & (DROP | CLAMP_0_300)) != 0; }
 
 enum Expect { Skip, FromArchive, KeptFromChart };
 
@@ -146,12 +148,13 @@ TEST(ArchiveRoundTrip, EveryFieldComesBackButTheCursorsAndTheSecondStoreIsStable
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.version, kCurrentArchiveVersion);
   EXPECT_EQ(r.bytesRead, first.size());
-  expectElements(loaded, source, before, [](const FieldDesc& f) { return isCursorField(f) ? Skip : FromArchive; });
+  expectElements(loaded, source, before, [](const FieldDesc& f) { return readerAdjusts(f) ? Skip : FromArchive; });
   EXPECT_EQ(loaded.ArrowCursor(), 1);
   EXPECT_EQ(loaded.ZoomCursor() | loaded.NoDropCursor() | loaded.HandCursor(), 0);
 
   const Bytes second = store(loaded);
-  ChartState again = variedChart(13);
+  // Into a chart like the first one: dropped handles that the reader does not release stay the chart's own.
+  ChartState again = variedChart(12);
   ASSERT_TRUE(load(again, second.data(), second.size()));
   EXPECT_EQ(store(again), second);
 }
@@ -195,7 +198,7 @@ TEST(ArchiveCut, ACutAnywhereFailsAndKeepsWhatWasReadBeforeIt) {
       Expect& e = expect.try_emplace(elements[i].value, KeptFromChart).first->second;
       if (s.end <= cut) e = FromArchive;
       if (s.offset < cut && s.end > cut) e = Skip;
-      if (isCursorField(*s.field)) e = Skip;
+      if (readerAdjusts(*s.field)) e = Skip;
     }
     for (size_t k = 0; k < elements.size(); ++k) {
       const Expect e = expect.count(elements[k].value) ? expect[elements[k].value] : Skip;
