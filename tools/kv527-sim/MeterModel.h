@@ -40,8 +40,10 @@ struct Faults {
   std::map<int, int> badChecksumBlocks;  // block index → sends with a wrong checksum byte
   std::map<int, int> shortBlocks;        // block index → sends cut short (40 bytes, no checksum)
   std::map<int, uint8_t> badCells;       // cell address → the value it always reads back
-  int hangUpAfterFrames = 0;             // close the line after this many live frames (0: never)
-  int hangUpAfterBlock = -1;             // close the line after this download block went out
+  // Close the line after this many live frames (0: never), or after this download block went out;
+  // the line goes dead then and closes when the program next writes (or a second later).
+  int hangUpAfterFrames = 0;
+  int hangUpAfterBlock = -1;
 };
 
 struct MeterSettings {

@@ -19,6 +19,7 @@ constexpr std::chrono::nanoseconds kByteTime(1000000000LL * 10 / 9600);
 // While the program's side is closed the master reports a hang-up on every poll, so it is looked
 // at this often instead of being polled.
 constexpr std::chrono::milliseconds kClosedRecheck(5);
+constexpr std::chrono::milliseconds kHangUpGrace(1000);
 
 std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -203,7 +204,9 @@ void SimulatedMeter::Trace(const std::string& line) {
   if (config_.trace) config_.trace(line);
 }
 
-bool SimulatedMeter::Muted(Clock::time_point now) const { return runtimeMuted_ || now < mutedUntil_; }
+bool SimulatedMeter::Muted(Clock::time_point now) const {
+  return runtimeMuted_ || now < mutedUntil_ || hangUpArmed_;
+}
 
 void SimulatedMeter::Queue(std::vector<Emission> emissions, Clock::time_point now) {
   Clock::time_point at = now;
@@ -237,7 +240,13 @@ void SimulatedMeter::Finished(const Pending& p, bool delivered, Clock::time_poin
     mutedUntil_ = now + std::chrono::milliseconds(p.muteAfterMs);
     Trace("silent for " + std::to_string(p.muteAfterMs) + " ms");
   }
-  if (p.hangUpAfter) hangUpRequested_ = true;
+  if (p.hangUpAfter && !hangUpArmed_) {
+    // A pseudo-terminal loses what the program has not read when its master closes; a real line
+    // would not. So the line closes once the program answers (it has read the bytes) or after a
+    // grace period, and nothing more goes out meanwhile.
+    hangUpArmed_ = true;
+    hangUpAt_ = now + kHangUpGrace;
+  }
 }
 
 void SimulatedMeter::WriteDue(Clock::time_point now) {
@@ -280,6 +289,10 @@ void SimulatedMeter::ReadCommands(Clock::time_point now) {
   for (;;) {
     const ssize_t n = ::read(master_, buf, sizeof buf);
     if (n <= 0) return;  // EAGAIN: all read; EIO: the program's side is closed
+    if (hangUpArmed_) {
+      hangUpRequested_ = true;  // the line is dead: what the program sent now is lost
+      return;
+    }
     for (const auto& frame : splitter_.Feed(buf, static_cast<size_t>(n))) {
       const std::string name = model_.NameOf(frame.data());
       received_.push_back(WireRecord{Ms(now), name, Bytes(frame.begin(), frame.end())});
@@ -333,6 +346,7 @@ SimulatedMeter::Clock::time_point SimulatedMeter::NextDeadline(Clock::time_point
     next = std::min(next, due);
   }
   if (now < mutedUntil_) next = std::min(next, mutedUntil_);
+  if (hangUpArmed_) next = std::min(next, hangUpAt_);
   return std::max(next, now);
 }
 
@@ -342,6 +356,7 @@ void SimulatedMeter::Run() {
   bool waitingToWrite = false;
   while (!stop_) {
     Clock::time_point now = Clock::now();
+    if (hangUpArmed_ && now >= hangUpAt_) hangUpRequested_ = true;
     if (hangUpRequested_) {
       Trace("hanging up");
       CloseLine();
@@ -373,6 +388,7 @@ void SimulatedMeter::Run() {
     status_.streaming = model_.Streaming();
     status_.downloading = model_.Downloading();
     status_.muted = Muted(now);
+    status_.pendingOutput = static_cast<int>(queue_.size());
     changed_.notify_all();
     if (hangUpRequested_) continue;
 

@@ -50,6 +50,7 @@ struct SimStatus {
   int acks = 0;                         // 'X' received
   int missingAcks = 0;                  // live frames not acknowledged before the next one went out
   int blocksSent = 0;                   // download blocks written, resends included
+  int pendingOutput = 0;                // emissions queued, not yet written or dropped
   std::map<std::string, int> commands;  // command name → times received
 };
 
@@ -70,7 +71,7 @@ class SimulatedMeter {
   // Controls, safe from any thread while the meter runs.
   void EmitFrames(int count);  // live frames now, while streaming (for framePeriodMs 0)
   void SetMuted(bool muted);   // a silent meter sends nothing at all
-  void HangUp();               // closes the line as a pulled cable would
+  void HangUp();               // closes the line now, as a pulled cable would
   void SetScript(std::vector<LiveSample> script, bool loop = false);
 
   // Observation, safe from any thread.
@@ -133,6 +134,8 @@ class SimulatedMeter {
   bool pendingAck_ = false;
   int framesToEmit_ = 0;
   bool hangUpRequested_ = false;
+  bool hangUpArmed_ = false;
+  Clock::time_point hangUpAt_;
   bool runtimeMuted_ = false;
 };
 

@@ -1,0 +1,33 @@
+#pragma once
+// The program's end of the line in the simulated meter's tests: opens the slave device, writes
+// command frames and waits, with a time limit, for the meter's bytes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "MeterProtocol.h"
+
+class ProgramSide {
+ public:
+  ~ProgramSide() { Close(); }
+  bool Open(const std::string& device);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // A 10-byte command frame: 0x02, `letters` and then `params` from byte 1 on, zeros, 0x03.
+  static kv527sim::Bytes Frame(const std::string& letters, const kv527sim::Bytes& params = {});
+  void Send(const std::string& letters, const kv527sim::Bytes& params = {});
+  void Write(const kv527sim::Bytes& bytes);
+
+  int Pending();
+  // Waits until at least `count` bytes wait (or `timeoutMs` passed) and takes exactly `count` of
+  // them; fewer when the time ran out.
+  kv527sim::Bytes Take(int count, int timeoutMs = 5000);
+  // Takes whatever waits now.
+  kv527sim::Bytes TakeAll();
+  // True when the line reports a hang-up (the meter closed its side).
+  bool HungUp();
+
+ private:
+  int fd_ = -1;
+};
