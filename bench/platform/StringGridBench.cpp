@@ -23,27 +23,17 @@ void FillRows(TStringGrid& grid, bool growRowByRow) {
   grid.Repaint();
 }
 
-void BM_FillAllRowsAtOnce(benchmark::State& state) {
+// Argument 0: all rows at once; 1: one row at a time.
+void BM_Fill(benchmark::State& state) {
   for (auto _ : state) {
     TStringGrid grid;
     grid.resize(600, 400);
     grid.show();
-    FillRows(grid, false);
+    FillRows(grid, state.range(0) == 1);
     benchmark::DoNotOptimize(grid.TopRow());
   }
 }
-BENCHMARK(BM_FillAllRowsAtOnce)->Unit(benchmark::kMillisecond);
-
-void BM_FillRowByRow(benchmark::State& state) {
-  for (auto _ : state) {
-    TStringGrid grid;
-    grid.resize(600, 400);
-    grid.show();
-    FillRows(grid, true);
-    benchmark::DoNotOptimize(grid.TopRow());
-  }
-}
-BENCHMARK(BM_FillRowByRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One page step through the filled grid, painted each time.
 void BM_ScrollAndPaint(benchmark::State& state) {
