@@ -1,0 +1,92 @@
+#include "Settings.h"
+
+#include <QFileInfo>
+
+#include "IniFile.h"
+#include "SharedRecords.h"
+
+namespace {
+const QString kLink = QStringLiteral("Link");
+const QString kRealTime = QStringLiteral("RealTime");
+const QString kGraphOption = QStringLiteral("Graph Option");
+const QString kHint = QStringLiteral("Hint");
+const QString kMainTitle = QStringLiteral("MainTitle");
+const QString kSubTitle = QStringLiteral("SubTitle");
+
+constexpr int kModel = 527;
+constexpr int kLastRateItem = 60;
+}  // namespace
+
+QString SettingsFileName(const QString& programFile) {
+  const QFileInfo info(programFile);
+  const QString name = info.fileName();
+  const int dot = name.lastIndexOf(QLatin1Char('.'));
+  const QString base = dot > 0 ? name.left(dot) : name;
+  const QString folder = programFile.left(programFile.size() - name.size());
+  return folder + base + QStringLiteral(".INI");
+}
+
+void ReadSettingsFile(const QString& fileName, TAppSettings& settings, TMeterLink& link) {
+  const TIniFile ini(fileName);
+  settings.Model = ini.ReadInteger(kLink, QStringLiteral("Model"), kModel);
+  link.PortIndex = ini.ReadInteger(kLink, QStringLiteral("Connected Port"), 0);
+  settings.AutoSearch = ini.ReadBool(kLink, QStringLiteral("Auto Search"), true);
+  settings.SamplingRate = ini.ReadInteger(kRealTime, QStringLiteral("Sampling Rate"), 2);
+  settings.MaxScale = ini.ReadInteger(kGraphOption, QStringLiteral("Max. Scale"), 50);
+  settings.MinScale = ini.ReadInteger(kGraphOption, QStringLiteral("Min. Scale"), -10);
+  settings.MainUnit = ini.ReadString(kGraphOption, QStringLiteral("Main Unit"), QStringLiteral("C"));
+  settings.ShowHint = ini.ReadInteger(kHint, QStringLiteral("Show Hint"), 1);
+  settings.MainTitle = ini.ReadString(kMainTitle, QStringLiteral("Main Title"), QString());
+  settings.SubTitle = ini.ReadString(kSubTitle, QStringLiteral("Sub Title"), QString());
+
+  if (settings.Model != kModel) settings.Model = kModel;
+  if (settings.SamplingRate == 0) settings.SamplingRate = 2;
+}
+
+void WriteSettingsFile(const QString& fileName, const TAppSettings& settings, const TMeterLink& link) {
+  TIniFile ini(fileName);
+  ini.WriteInteger(kLink, QStringLiteral("Model"), link.Model);
+  ini.WriteInteger(kLink, QStringLiteral("Connected Port"), link.PortIndex);
+  ini.WriteBool(kLink, QStringLiteral("Auto Search"), settings.AutoSearch);
+  ini.WriteInteger(kRealTime, QStringLiteral("Sampling Rate"), settings.SamplingRate);
+  ini.WriteInteger(kGraphOption, QStringLiteral("Max. Scale"), settings.MaxScale);
+  ini.WriteInteger(kGraphOption, QStringLiteral("Min. Scale"), settings.MinScale);
+  ini.WriteString(kGraphOption, QStringLiteral("Main Unit"), settings.MainUnit);
+  ini.WriteInteger(kHint, QStringLiteral("Show Hint"), settings.ShowHint);
+  ini.WriteString(kMainTitle, QStringLiteral("Main Title"), settings.MainTitle);
+  ini.WriteString(kSubTitle, QStringLiteral("Sub Title"), settings.SubTitle);
+  ini.UpdateFile();
+}
+
+TSamplingRateSelection SamplingRateSelection(int samplingRate) {
+  const auto item = [](int part) { return part >= 0 && part <= kLastRateItem ? part : -1; };
+  return {item(samplingRate / 60), item(samplingRate % 60)};
+}
+
+TLocaleDateOrder DeriveLocaleDateOrder(const QString& shortDateFormat) {
+  TLocaleDateOrder result{QString(), 2};
+  for (const QChar candidate : {QLatin1Char('/'), QLatin1Char('-'), QLatin1Char('.'), QLatin1Char(',')}) {
+    if (shortDateFormat.contains(candidate)) {
+      result.Separator = candidate;
+      break;
+    }
+  }
+  QString first;
+  QString second;
+  if (!result.Separator.isEmpty()) {
+    const int end1 = shortDateFormat.indexOf(result.Separator);
+    first = shortDateFormat.left(end1 + 1);
+    const int end2 = shortDateFormat.indexOf(result.Separator, end1 + 1);
+    if (end2 >= 0) second = shortDateFormat.mid(end1 + 1, end2 - end1);
+  }
+  const auto holds = [](const QString& field, char letter) {
+    return field.contains(QLatin1Char(letter), Qt::CaseSensitive);
+  };
+  if (holds(first, 'd'))
+    result.Order = 1;
+  else if (holds(first, 'm'))
+    result.Order = 2;
+  else if (holds(first, 'y'))
+    result.Order = holds(second, 'm') ? 3 : 4;
+  return result;
+}

@@ -1,0 +1,419 @@
+#include "UMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Errors.h"
+#include "Settings.h"
+#include "ShellPictures.h"
+#include "StatusBar.h"
+#include "InterimServices.h"
+#include "UAbout.h"
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+// How long the close step waits for a running watchdog tick, in days (about 2.6 s).
+constexpr TDateTime kTimerBusyWait = 0.00003;
+
+QToolButton* MakePictureButton(QWidget* parent, const char* name, const QString& picture, const QString& hint,
+                               bool flat, bool disabledForm = true) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QLatin1String(name));
+  button->setIcon(disabledForm ? ShellIcon(picture) : QIcon(ShellPicture(picture)));
+  const QSize size = ShellPicture(picture).size();
+  button->setIconSize(size);
+  button->setFixedSize(qMax(25, size.width() + 9), 25);
+  button->setAutoRaise(flat);
+  button->setToolTip(hint);
+  return button;
+}
+
+QComboBox* MakeRateBox(QWidget* parent, const char* name) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QLatin1String(name));
+  for (int i = 0; i <= 60; ++i) box->addItem(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+  box->setCurrentIndex(-1);
+  box->setFixedWidth(48);
+  return box;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QLatin1String(name));
+  return label;
+}
+
+QAction* AddItem(QMenu* menu, const char* name, const QString& caption) {
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(QLatin1String(name));
+  return action;
+}
+
+QAction* AddSeparator(QMenu* menu, const char* name) {
+  QAction* action = menu->addSeparator();
+  action->setObjectName(QLatin1String(name));
+  return action;
+}
+
+QMenu* AddMenu(QMenuBar* bar, const char* name, const QString& caption) {
+  QMenu* menu = bar->addMenu(caption);
+  menu->setObjectName(QLatin1String(name));
+  return menu;
+}
+}  // namespace
+
+TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPort> comm2, QWidget* owner)
+    : QMainWindow(owner),
+      Records(records),
+      MeterLink(records.MeterLink),
+      LiveReading(records.LiveReading),
+      RealTimePlot(records.RealTimePlot),
+      DataSetTable(records.DataSetTable),
+      AppSettings(records.AppSettings),
+      OpenWindows(records.OpenWindows),
+      LcdImages(records.LcdImages),
+      SystemClock(clock),
+      Comm2(*comm2),
+      TerminateApplication([] { QCoreApplication::quit(); }),
+      comm2_(std::move(comm2)) {
+  // The create step may reach the window through frmMain.
+  frmMain = this;
+  setObjectName(QStringLiteral("frmMain"));
+  setWindowTitle(QStringLiteral("Main Menu"));
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(11);
+  setFont(font);
+  resize(857, 704);
+
+  auto* body = new QWidget(this);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  CreateToolbar();
+  column->addWidget(Panel1);
+  CreateHiddenPanel();
+  column->addWidget(Panel2);
+  MdiClient = new QMdiArea(body);
+  MdiClient->setObjectName(QStringLiteral("ClientArea"));
+  column->addWidget(MdiClient, 1);
+  setCentralWidget(body);
+
+  StatusBar1 = new TStatusBar(this, {100, 50});
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  setStatusBar(StatusBar1);
+
+  CreateMenus();
+
+  ThTimer1 = new QTimer(this);
+  ThTimer1->setObjectName(QStringLiteral("ThTimer1"));
+  ThTimer1->setInterval(700);
+  flashTimer = new QTimer(this);
+  flashTimer->setObjectName(QStringLiteral("flashTimer"));
+  flashTimer->setInterval(500);
+  flashTimer->start();
+
+  Comm2.SetDeviceName(QStringLiteral("COM1"));
+
+  OpenDialog1 = new QFileDialog(this);
+  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+  SaveDialog1 = new QFileDialog(this);
+  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog1->setFileMode(QFileDialog::AnyFile);
+  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
+  SaveDialog1->setSizeGripEnabled(true);
+
+  FormCreate();
+  SubclassClient();
+}
+
+TfrmMain::~TfrmMain() {
+  if (frmMain == this) frmMain = nullptr;
+}
+
+void TfrmMain::CreateToolbar() {
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFixedHeight(29);
+  auto* row = new QHBoxLayout(Panel1);
+  row->setContentsMargins(2, 2, 2, 2);
+  row->setSpacing(2);
+
+  SpeedButton1 = MakePictureButton(Panel1, "SpeedButton1", QStringLiteral("open"), QStringLiteral("Open File"), true);
+  SpeedButton2 = MakePictureButton(Panel1, "SpeedButton2", QStringLiteral("save"), QStringLiteral("Save to file"), true);
+  btnPrint = MakePictureButton(Panel1, "btnPrint", QStringLiteral("print"), QStringLiteral("Print"), true);
+  btnDataLogger = MakePictureButton(Panel1, "btnDataLogger", QStringLiteral("datalogger"),
+                                    QStringLiteral("Data Logger"), true, false);
+  btnRun = MakePictureButton(Panel1, "btnRun", QStringLiteral("run"), QStringLiteral("Start Graphing Real Time Data"),
+                             true);
+  btnRun->setEnabled(false);
+  btnPause = MakePictureButton(Panel1, "btnPause", QStringLiteral("pause"),
+                               QStringLiteral("Stop Graphing Real Time Data"), true);
+  btnPause->setEnabled(false);
+  btnClear = MakePictureButton(Panel1, "btnClear", QStringLiteral("clear"), QStringLiteral("clear and reset graph"),
+                               false);
+  btnToGraph = MakePictureButton(Panel1, "btnToGraph", QStringLiteral("tograph"), QStringLiteral("Output Data to Graph"),
+                                 false);
+  StaticText1 = MakeLabel(Panel1, "StaticText1", QStringLiteral("Sampling Rate"));
+  cmbMinute = MakeRateBox(Panel1, "cmbMinute");
+  Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("MM"));
+  cmbSecond = MakeRateBox(Panel1, "cmbSecond");
+  Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("SS"));
+  UndoZoom = new QPushButton(QStringLiteral("Undo Zoom"), Panel1);
+  UndoZoom->setObjectName(QStringLiteral("UndoZoom"));
+  UndoZoom->setToolTip(QStringLiteral("Clear Graph"));
+  UndoZoom->setEnabled(false);
+  ComboBoxDeviceName = new QComboBox(Panel1);
+  ComboBoxDeviceName->setObjectName(QStringLiteral("ComboBoxDeviceName"));
+  ComboBoxDeviceName->setMinimumWidth(140);
+
+  for (QWidget* control : std::initializer_list<QWidget*>{SpeedButton1, SpeedButton2, btnPrint, btnDataLogger, btnRun,
+                                                          btnPause, btnClear, btnToGraph}) {
+    row->addWidget(control);
+  }
+  row->addSpacing(8);
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{StaticText1, cmbMinute, Label2, cmbSecond, Label3, UndoZoom, ComboBoxDeviceName}) {
+    row->addWidget(control);
+  }
+  row->addStretch(1);
+}
+
+void TfrmMain::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+
+  File1 = AddMenu(bar, "File1", QStringLiteral("&File"));
+  Open1 = AddItem(File1, "Open1", QStringLiteral("&Open"));
+  Save1 = AddItem(File1, "Save1", QStringLiteral("&Save"));
+  N1 = AddSeparator(File1, "N1");
+  Print1 = AddItem(File1, "Print1", QStringLiteral("&Print"));
+  PrinterSetup1 = AddItem(File1, "PrinterSetup1", QStringLiteral("&Printer Setup"));
+  N2 = AddSeparator(File1, "N2");
+  Exit1 = AddItem(File1, "Exit1", QStringLiteral("E&xit"));
+  connect(Exit1, &QAction::triggered, this, [this] { Guarded([this] { Exit1Click(); }); });
+
+  RealTime1 = AddMenu(bar, "RealTime1", QStringLiteral("&Real Time"));
+  Run1 = AddItem(RealTime1, "Run1", QStringLiteral("Run"));
+  Run1->setEnabled(false);
+  Stop1 = AddItem(RealTime1, "Stop1", QStringLiteral("Stop"));
+  Stop1->setEnabled(false);
+
+  DataLogger1 = bar->addAction(QStringLiteral("&Data Logger"));
+  DataLogger1->setObjectName(QStringLiteral("DataLogger1"));
+
+  View1 = AddMenu(bar, "View1", QStringLiteral("&View"));
+  ControlPanel1 = AddItem(View1, "ControlPanel1", QStringLiteral("&Control Panel"));
+  ControlPanel1->setCheckable(true);
+  RealTimeGraph1 = AddItem(View1, "RealTimeGraph1", QStringLiteral("Real Time &Graph"));
+  RealTimeGraph1->setCheckable(true);
+  RealTimeList1 = AddItem(View1, "RealTimeList1", QStringLiteral("Real Time List"));
+
+  test1 = AddMenu(bar, "test1", QStringLiteral("&Option"));
+  Range1 = AddItem(test1, "Range1", QStringLiteral("Range"));
+  GraphCustomization1 = AddItem(test1, "GraphCustomization1", QStringLiteral("Graph Customization"));
+
+  Help1 = AddMenu(bar, "Help1", QStringLiteral("&Help"));
+  Contents1 = AddItem(Help1, "Contents1", QStringLiteral("&Contents"));
+  connect(Contents1, &QAction::triggered, this, [this] { Guarded([this] { Contents1Click(); }); });
+  N4 = AddSeparator(Help1, "N4");
+  About1 = AddItem(Help1, "About1", QStringLiteral("&About"));
+  connect(About1, &QAction::triggered, this, [this] { Guarded([this] { About1Click(); }); });
+
+  Setup1 = bar->addAction(QStringLiteral("Setup"));
+  Setup1->setObjectName(QStringLiteral("Setup1"));
+  Setup1->setVisible(false);
+}
+
+void TfrmMain::CreateHiddenPanel() {
+  Panel2 = new QWidget(this);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  auto* row = new QHBoxLayout(Panel2);
+  QLineEdit** edits[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5};
+  for (int i = 0; i < 5; ++i) {
+    *edits[i] = new QLineEdit(Panel2);
+    (*edits[i])->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
+    row->addWidget(*edits[i]);
+  }
+  Panel2->hide();
+}
+
+// The client area is all client: no border and no scroll bars. Putting the previous look back is
+// the close step's first act, done once per run.
+void TfrmMain::SubclassClient() {
+  previousClientFrame_ = MdiClient->frameShape();
+  previousHorizontalPolicy_ = MdiClient->horizontalScrollBarPolicy();
+  previousVerticalPolicy_ = MdiClient->verticalScrollBarPolicy();
+  MdiClient->setFrameShape(QFrame::NoFrame);
+  MdiClient->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  MdiClient->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  clientSubclassed_ = true;
+}
+
+void TfrmMain::RestoreClientProc() {
+  MdiClient->setFrameShape(static_cast<QFrame::Shape>(previousClientFrame_));
+  MdiClient->setHorizontalScrollBarPolicy(static_cast<Qt::ScrollBarPolicy>(previousHorizontalPolicy_));
+  MdiClient->setVerticalScrollBarPolicy(static_cast<Qt::ScrollBarPolicy>(previousVerticalPolicy_));
+  clientSubclassed_ = false;
+}
+
+QPrintDialog* TfrmMain::PrinterSetupDialog1() {
+  if (!printerSetupDialog_) {
+    if (!printer_) printer_ = std::make_unique<QPrinter>();
+    printerSetupDialog_ = new QPrintDialog(printer_.get(), this);
+    printerSetupDialog_->setObjectName(QStringLiteral("PrinterSetupDialog1"));
+  }
+  return printerSetupDialog_;
+}
+
+QString TfrmMain::ProgramFolder() const { return interim::ProgramFolder(); }
+
+QString TfrmMain::ProgramFile() const {
+  return ProgramFolder() + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+QString TfrmMain::SettingsFile() const { return SettingsFileName(ProgramFile()); }
+
+void TfrmMain::Delay(uint32_t ms) { ::Delay(SystemClock, ms); }
+
+bool TfrmMain::SplashOpen() const { return !frmAbout.isNull(); }
+
+void TfrmMain::SetSplashText(const QString& text) {
+  if (frmAbout) frmAbout->Label4->setText(text);
+}
+
+void TfrmMain::CloseSplash() {
+  if (frmAbout) frmAbout->close();
+}
+
+// ---- create, first show, close ----
+
+void TfrmMain::FormCreate() {
+  ReadSettings();
+  CentreWindow();
+  FillPortList();
+}
+
+void TfrmMain::ReadSettings() {
+  ReadSettingsFile(SettingsFile(), AppSettings, MeterLink);
+  const TSamplingRateSelection selection = SamplingRateSelection(AppSettings.SamplingRate);
+  cmbMinute->setCurrentIndex(selection.Minute);
+  cmbSecond->setCurrentIndex(selection.Second);
+  const TLocaleDateOrder dateOrder = DeriveLocaleDateOrder(UserLocale().dateFormat(QLocale::ShortFormat));
+  AppSettings.LocaleDateSeparator = dateOrder.Separator;
+  AppSettings.LocaleDateOrder = dateOrder.Order;
+}
+
+// The restored position; the window itself shows maximized.
+void TfrmMain::CentreWindow() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QSize area = screen->size();
+  move((area.width() - width()) / 2, (area.height() - height()) / 2);
+}
+
+void TfrmMain::FillPortList() {
+  ComboBoxDeviceName->clear();
+  ComboBoxDeviceName->addItems(TComPort::ListPortNames());
+  ComboBoxDeviceName->setCurrentIndex(ComboBoxDeviceName->count() > 0 ? 0 : -1);
+  Comm2.SetDeviceName(TComPort::DevicePath(ComboBoxDeviceName->currentText()));
+}
+
+void TfrmMain::FormShow() {
+  SetUpDataFolder();
+  SetOpenDialogFolder();
+  SetSplashText(QStringLiteral("Initialing COM Port ...."));
+  CloseSplash();
+}
+
+void TfrmMain::SetUpDataFolder() {
+  const QString documents = interim::DocumentsFolder();
+  if (documents.isEmpty()) {
+    AppSettings.DataFolder.clear();
+    return;
+  }
+  QString base = documents;
+  if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+  const QString own = base + QStringLiteral("KV527/");
+  const QDir dir(own);
+  AppSettings.DataFolder = (dir.exists() || QDir().mkdir(own)) ? own : base;
+}
+
+void TfrmMain::SetOpenDialogFolder() {
+  OpenDialog1->setDirectory(AppSettings.DataFolder.isEmpty() ? ProgramFolder() : AppSettings.DataFolder);
+}
+
+void TfrmMain::FormClose() {
+  if (clientSubclassed_) RestoreClientProc();
+  WriteSettingsFile(SettingsFile(), AppSettings, MeterLink);
+
+  {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct CursorRestore {
+      ~CursorRestore() { QGuiApplication::restoreOverrideCursor(); }
+    } cursorRestore;
+    // Only a watchdog tick cut short by a port error leaves the flag set; the wait is bounded.
+    const TDateTime start = SystemClock.Now();
+    while (MeterLink.TimerBusy && SystemClock.Now() - start < kTimerBusyWait) SystemClock.ProcessMessages();
+    ThTimer1->stop();
+    Comm2.SetActive(false);
+  }
+  for (QPixmap& picture : LcdImages.MainDigits) picture = QPixmap();
+  for (QPixmap& picture : LcdImages.SubDigits) picture = QPixmap();
+  TerminateApplication();
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  Guarded([this] { FormShow(); });
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  Guarded([this, event] {
+    FormClose();
+    event->accept();
+  });
+}
+
+// ---- commands ----
+
+void TfrmMain::Exit1Click() { TerminateApplication(); }
+
+void TfrmMain::About1Click() {
+  if (!OpenWindows.About) OpenWindows.About = new TfrmAbout(this, OpenWindows);
+  QPointer<TfrmAbout> about = OpenWindows.About;
+  about->ShowModal();
+  // Closing normally frees the window and clears the entry; anything left is freed here.
+  if (OpenWindows.About && about) delete about;
+  OpenWindows.About = nullptr;
+}
+
+void TfrmMain::Contents1Click() { interim::OpenWithAssociatedProgram(ProgramFolder() + QStringLiteral("KV527Help.htm")); }

@@ -1,0 +1,177 @@
+#pragma once
+// The main window: the MDI frame every other window opens in, and the composition root that owns
+// the port, the timers and the controls the subsystems work with.
+//
+// Subsystems reach the controls through the public members below, named as the program names them.
+// Each handler of the window runs inside Guarded; combo boxes are connected through `activated`
+// (a user's choice only), never through a change of the current index.
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "Clock.h"
+#include "ComPort.h"
+#include "SharedRecords.h"
+
+class QAction;
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+class QMenu;
+class QPrintDialog;
+class QPrinter;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TStatusBar;
+
+class TfrmMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Creates the window with every control in its initial state and runs the create step. The
+  // program hands over its shared records, its clock and the port object `Comm2` (the real port
+  // in the program, a fake one in tests).
+  TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPort> comm2, QWidget* owner = nullptr);
+  ~TfrmMain() override;
+
+  // The shared records, created once by the program.
+  TSharedRecords& Records;
+  TMeterLink& MeterLink;
+  TLiveReading& LiveReading;
+  TRealTimePlot& RealTimePlot;
+  TDataSetTable& DataSetTable;
+  TAppSettings& AppSettings;
+  TOpenWindows& OpenWindows;
+  TLcdImages& LcdImages;
+  Clock& SystemClock;
+
+  // Toolbar.
+  QWidget* Panel1;
+  QToolButton* SpeedButton1;  // Open
+  QToolButton* SpeedButton2;  // Save
+  QToolButton* btnPrint;
+  QToolButton* btnDataLogger;
+  QToolButton* btnRun;
+  QToolButton* btnPause;
+  QToolButton* btnClear;
+  QToolButton* btnToGraph;
+  QLabel* StaticText1;  // "Sampling Rate"
+  QComboBox* cmbMinute;
+  QLabel* Label2;  // "MM"
+  QComboBox* cmbSecond;
+  QLabel* Label3;  // "SS"
+  QPushButton* UndoZoom;
+  QComboBox* ComboBoxDeviceName;
+
+  TStatusBar* StatusBar1;
+
+  // Main menu.
+  QMenu* File1;
+  QAction* Open1;
+  QAction* Save1;
+  QAction* N1;
+  QAction* Print1;
+  QAction* PrinterSetup1;
+  QAction* N2;
+  QAction* Exit1;
+  QMenu* RealTime1;
+  QAction* Run1;
+  QAction* Stop1;
+  QAction* DataLogger1;
+  QMenu* View1;
+  QAction* ControlPanel1;
+  QAction* RealTimeGraph1;
+  QAction* RealTimeList1;
+  QMenu* test1;  // "&Option"
+  QAction* Range1;
+  QAction* GraphCustomization1;
+  QMenu* Help1;
+  QAction* Contents1;
+  QAction* N4;
+  QAction* About1;
+  QAction* Setup1;  // hidden, and nothing shows it
+
+  // The hidden panel of the dew-point test.
+  QWidget* Panel2;
+  QLineEdit* Edit1;
+  QLineEdit* Edit2;
+  QLineEdit* Edit3;
+  QLineEdit* Edit4;
+  QLineEdit* Edit5;
+
+  // Non-visual members.
+  QTimer* ThTimer1;    // the link watchdog: 700 ms, off until the first show
+  QTimer* flashTimer;  // the panel's blinking: 500 ms, on from creation
+  TComPort& Comm2;
+  QFileDialog* OpenDialog1;
+  QFileDialog* SaveDialog1;
+  // Made on first use, over the window's printer.
+  QPrintDialog* PrinterSetupDialog1();
+
+  // The MDI client area the child windows open in.
+  QMdiArea* MdiClient;
+
+  // Ends the message loop; File > Exit and the close step call it. The program keeps the default
+  // (QCoreApplication::quit); tests may watch it instead.
+  std::function<void()> TerminateApplication;
+
+  // The program file and its folder (with a trailing '/'), and the settings file beside it.
+  QString ProgramFile() const;
+  QString ProgramFolder() const;
+  QString SettingsFile() const;
+
+  // Pauses `ms` milliseconds on the tick counter while window messages go on being processed.
+  void Delay(uint32_t ms);
+
+  // The start-up splash: whether it is still open, its text line, and closing it (once).
+  bool SplashOpen() const;
+  void SetSplashText(const QString& text);
+  void CloseSplash();
+
+  // Create, first show and close.
+  void FormCreate();
+  void FormShow();
+  // Raises the settings file's error when it cannot be written; the close then stops there.
+  void FormClose();
+
+  // Commands of this window.
+  void Exit1Click();
+  void About1Click();
+  void Contents1Click();
+
+  // Whether the MDI client has its own look (no border, no scroll bars) in place.
+  bool ClientSubclassed() const { return clientSubclassed_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateToolbar();
+  void CreateMenus();
+  void CreateHiddenPanel();
+  void SubclassClient();
+  void RestoreClientProc();
+
+  // Steps of FormCreate and FormShow that belong to this window.
+  void ReadSettings();
+  void CentreWindow();
+  void FillPortList();
+  void SetUpDataFolder();
+  void SetOpenDialogFolder();
+
+  std::unique_ptr<TComPort> comm2_;
+  std::unique_ptr<QPrinter> printer_;
+  QPointer<QPrintDialog> printerSetupDialog_;
+  bool clientSubclassed_ = false;
+  int previousClientFrame_ = 0;
+  int previousHorizontalPolicy_ = 0;
+  int previousVerticalPolicy_ = 0;
+  bool shown_ = false;
+};
+
+// The main window while it exists.
+extern TfrmMain* frmMain;

@@ -1,0 +1,41 @@
+// The program entry: the splash, the main window, the message loop.
+#include <QApplication>
+#include <QPushButton>
+#include <exception>
+#include <memory>
+
+#include "Clock.h"
+#include "Errors.h"
+#include "PosixComPort.h"
+#include "SharedRecords.h"
+#include "UAbout.h"
+#include "UMain.h"
+
+namespace {
+// The shared records live for the whole run of the process, from before the entry runs.
+TSharedRecords records;
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("KV527"));
+  try {
+    // The splash, painted before the main window is made.
+    frmAbout = new TfrmAbout(nullptr, records.OpenWindows);
+    frmAbout->BitBtn1->hide();
+    frmAbout->show();
+    QApplication::processEvents();
+    if (frmAbout) frmAbout->repaint();
+
+    SystemClock clock;
+    auto mainWindow = std::make_unique<TfrmMain>(records, clock, std::make_unique<PosixComPort>());
+    mainWindow->showMaximized();
+    QApplication::exec();
+  } catch (const std::exception& e) {
+    ShowErrorBox(QString::fromUtf8(e.what()));
+  } catch (...) {
+    ShowErrorBox(QString());
+  }
+  delete frmAbout.data();
+  return 0;
+}
