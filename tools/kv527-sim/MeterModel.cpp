@@ -20,10 +20,6 @@ bool ReadClockFrame(const uint8_t* frame, CivilTime& t) {
   return IsValid(t);
 }
 
-uint16_t Tenths(double value) {
-  return static_cast<uint16_t>(std::min(std::round(std::fabs(value) * 10.0), 65535.0));
-}
-
 double ToUnit(double celsius, bool fahrenheit) { return fahrenheit ? celsius * 9.0 / 5.0 + 32.0 : celsius; }
 }  // namespace
 
@@ -226,16 +222,10 @@ LiveSample MeterModel::CurrentSample() const {
   if (maxMinMode_ == 2) std::copy(min_, min_ + 3, v);
   double t = ToUnit(v[1], fahrenheit_), td = ToUnit(v[2], fahrenheit_);
   if (relative_) t -= ToUnit(relativeBase_, fahrenheit_);
-  LiveSample s;
-  s.status1 = static_cast<uint8_t>(maxMinMode_ | (hold_ ? status1::kHold : 0) |
-                                   (fahrenheit_ ? status1::kFahrenheit : 0) |
-                                   (dewMode_ ? status1::kDewMode : 0) | status1::kAutoOff);
-  s.value1 = Tenths(v[0]);
-  s.value2 = Tenths(t);
-  s.value3 = Tenths(td);
-  s.status2 = static_cast<uint8_t>((t < 0 && s.value2 ? status2::kTemperatureNegative : 0) |
-                                   (td < 0 && s.value3 ? status2::kDewPointNegative : 0));
-  return s;
+  const auto status = static_cast<uint8_t>(maxMinMode_ | (hold_ ? status1::kHold : 0) |
+                                           (fahrenheit_ ? status1::kFahrenheit : 0) |
+                                           (dewMode_ ? status1::kDewMode : 0) | status1::kAutoOff);
+  return SampleOf(v[0], t, td, status);
 }
 
 void MeterModel::SetScript(std::vector<LiveSample> script, bool loop) {

@@ -1,5 +1,7 @@
 #include "MeterProtocol.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace kv527sim {
@@ -23,6 +25,21 @@ Bytes BuildLiveFrame(const LiveSample& s, uint8_t protocolVersion) {
   if (protocolVersion != 100) f.push_back(Checksum8(f.data() + 1, 8));
   f.push_back(kEtx);
   return f;
+}
+
+LiveSample SampleOf(double rh, double temperature, double dewPoint, uint8_t s1, uint8_t s2) {
+  auto tenths = [](double v) {
+    return static_cast<uint16_t>(std::min(std::round(std::fabs(v) * 10.0), 65535.0));
+  };
+  LiveSample s;
+  s.status1 = s1;
+  s.value1 = tenths(rh);
+  s.value2 = tenths(temperature);
+  s.value3 = tenths(dewPoint);
+  s.status2 = static_cast<uint8_t>((s2 & ~(status2::kTemperatureNegative | status2::kDewPointNegative)) |
+                                   (temperature < 0 && s.value2 ? status2::kTemperatureNegative : 0) |
+                                   (dewPoint < 0 && s.value3 ? status2::kDewPointNegative : 0));
+  return s;
 }
 
 uint8_t ToBcd(int value) {

@@ -46,6 +46,11 @@ constexpr uint8_t kTemperatureNegative = 0x20;
 constexpr uint8_t kDewPointNegative = 0x80;
 }  // namespace status2
 
+// A live sample from readings in the meter's units: values to tenths, the signs of temperature and
+// dew point in status2 (whose other bits are taken from `status2Bits`).
+LiveSample SampleOf(double rh, double temperature, double dewPoint, uint8_t status1 = 0x40,
+                    uint8_t status2Bits = 0x00);
+
 // Sum of the bytes, modulo 256.
 uint8_t Checksum8(const uint8_t* data, size_t length);
 

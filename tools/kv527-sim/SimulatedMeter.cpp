@@ -322,7 +322,12 @@ void SimulatedMeter::ProgramClosed(Clock::time_point now) {
 
 bool SimulatedMeter::CheckProgramOpen() {
   pollfd p{master_, POLLIN, 0};
-  if (::poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR))) return false;
+  if (::poll(&p, 1, 0) < 0) return false;
+  if (p.revents & (POLLHUP | POLLERR)) {
+    // What the program wrote before it closed again reached the meter; its answers are lost.
+    if (p.revents & POLLIN) ReadCommands(Clock::now());
+    return false;
+  }
   if (!status_.programOpen) {
     status_.programOpen = true;
     lineFreeAt_ = Clock::now();

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   SimOptions options;
   std::string error;
   if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-    std::fprintf(stderr, "kv527-sim: %s\n\n%s", error.c_str(), kUsage);
+    std::fprintf(stderr, "kv527-sim: %s (see --help)\n", error.c_str());
     return 2;
   }
   if (options.help) {
