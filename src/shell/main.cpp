@@ -11,14 +11,11 @@
 #include "UAbout.h"
 #include "UMain.h"
 
-namespace {
-// The shared records live for the whole run of the process, from before the entry runs.
-TSharedRecords records;
-}  // namespace
-
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("KV527"));
+  // The shared records live from here to the end of the run; their pictures need the application.
+  TSharedRecords records;
   try {
     // The splash, painted before the main window is made.
     frmAbout = new TfrmAbout(nullptr, records.OpenWindows);

@@ -10,7 +10,13 @@
 #include "Errors.h"
 #include "ShellPictures.h"
 
-TModalForm::TModalForm(QWidget* owner) : QDialog(owner) {}
+TModalForm::TModalForm(QWidget* owner) : QDialog(owner) { setFont(FormFont()); }
+
+QFont FormFont(int pixels) {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(pixels);
+  return font;
+}
 
 void TModalForm::SetModalResult(int result) {
   modalResult_ = result;

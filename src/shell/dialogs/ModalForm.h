@@ -2,6 +2,7 @@
 // The dialog windows' common behaviour: buttons that carry a modal result, a modal loop that ends
 // when a button sets one, and the standard OK and Cancel buttons.
 #include <QDialog>
+#include <QFont>
 #include <QPointer>
 #include <QRect>
 
@@ -58,6 +59,9 @@ Control* Place(Control* control, const char* name, const QRect& geometry) {
   control->setGeometry(geometry);
   return control;
 }
+
+// The windows' usual font, unless a window names its own size.
+QFont FormFont(int pixels = 11);
 
 // Fixes the size of the window's client area.
 void SetClientSize(QWidget* window, int width, int height);

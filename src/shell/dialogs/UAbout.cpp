@@ -11,9 +11,8 @@
 QPointer<TfrmAbout> frmAbout;
 
 namespace {
-QFont FormFont(const QString& family, int pixels, bool bold = false, bool italic = false) {
-  QFont font(family);
-  font.setPixelSize(pixels);
+QFont LabelFont(int pixels, bool bold, bool italic = false) {
+  QFont font = FormFont(pixels);
   font.setBold(bold);
   font.setItalic(italic);
   return font;
@@ -27,19 +26,19 @@ TfrmAbout::TfrmAbout(QWidget* owner, TOpenWindows& openWindows, const QString& p
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setWindowTitle(QString());
   setWindowIcon(QIcon(ShellPicture(QStringLiteral("meter"))));
-  setFont(FormFont(QStringLiteral("MS Sans Serif"), 14));
+  setFont(FormFont(14));
   SetClientSize(this, 383, 117);
 
   Label3 = Place(new QLabel(QStringLiteral("KV527"), this), "Label3", {16, 8, 120, 26});
-  Label3->setFont(FormFont(QStringLiteral("MS Sans Serif"), 20, true, true));
+  Label3->setFont(LabelFont(20, true, true));
   Label3->setStyleSheet(QStringLiteral("color: blue"));
   // The splash's text line keeps its size whatever it shows.
   Label4 = Place(new QLabel(this), "Label4", {16, 40, 247, 31});
   Label4->setFixedSize(247, 31);
   Label1 = Place(new QLabel(QStringLiteral("Version:"), this), "Label1", {16, 82, 84, 24});
-  Label1->setFont(FormFont(QStringLiteral("MS Sans Serif"), 18, true));
+  Label1->setFont(LabelFont(18, true));
   Label2 = Place(new QLabel(this), "Label2", {104, 82, 160, 24});
-  Label2->setFont(FormFont(QStringLiteral("MS Sans Serif"), 18, true));
+  Label2->setFont(LabelFont(18, true));
 
   // Its own click closes the window, which is all the About box and the splash need of it.
   BitBtn1 = Place(MakeStandardButton(this, true), "BitBtn1", {292, 80, 75, 25});

@@ -13,6 +13,7 @@ QPointer<TfrmProgress> frmProgress;
 
 TfrmProgress::TfrmProgress(QMdiArea* clientArea) {
   setObjectName(QStringLiteral("frmProgress"));
+  setFont(FormFont());
   auto* body = new QWidget;
   Progress1 = Place(new QProgressBar(body), "Progress1", {16, 40, 300, 16});
   Progress1->setRange(0, 100);
