@@ -273,6 +273,7 @@ int FakeComPort::Write(const uint8_t* buffer, int length) {
 
 void FakeComPort::PurgeInput() {
   if (!device_) return;
+  CheckUsable();  // a vanished device fails here as on the real port
   device_->input_.clear();
   ++device_->inputPurges_;
   devices_.Record(WireEvent::PurgeInput, device_->path_);
