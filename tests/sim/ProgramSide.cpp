@@ -1,31 +1,35 @@
 #include "ProgramSide.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
 
+#include "PosixComPort.h"
+
 using kv527sim::Bytes;
+
+ProgramSide::ProgramSide() = default;
+ProgramSide::~ProgramSide() { Close(); }
 
 bool ProgramSide::Open(const std::string& device) {
   Close();
-  fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) return false;
-  termios t{};
-  tcgetattr(fd_, &t);
-  cfmakeraw(&t);
-  t.c_cflag |= CLOCAL | CREAD;
-  tcsetattr(fd_, TCSANOW, &t);
-  return true;
+  port_ = std::make_unique<PosixComPort>();
+  // Like the program's main port: an error of the line ends the operation silently.
+  port_->SetOnError([this](TComPort&, const EComError&, TComAction& action) {
+    hungUp_ = true;
+    action = caAbort;
+  });
+  hungUp_ = false;
+  port_->SetDeviceName(QString::fromStdString(device));
+  try {
+    port_->SetActive(true);
+  } catch (const EAbort&) {
+  }
+  return port_->Active();
 }
 
 void ProgramSide::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (port_) port_->SetActive(false);
+  port_.reset();
 }
 
 Bytes ProgramSide::Frame(const std::string& letters, const Bytes& params) {
@@ -41,20 +45,18 @@ Bytes ProgramSide::Frame(const std::string& letters, const Bytes& params) {
 void ProgramSide::Send(const std::string& letters, const Bytes& params) { Write(Frame(letters, params)); }
 
 void ProgramSide::Write(const Bytes& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0)
-      done += static_cast<size_t>(n);
-    else if (n < 0 && errno != EAGAIN)
-      return;
+  try {
+    port_->Write(bytes.data(), static_cast<int>(bytes.size()));
+  } catch (const EAbort&) {
   }
 }
 
 int ProgramSide::Pending() {
-  int n = 0;
-  if (ioctl(fd_, FIONREAD, &n) != 0) return 0;
-  return n;
+  try {
+    return port_->Active() ? port_->PendingInputCount() : 0;
+  } catch (const EAbort&) {
+    return 0;
+  }
 }
 
 Bytes ProgramSide::Take(int count, int timeoutMs) {
@@ -63,8 +65,11 @@ Bytes ProgramSide::Take(int count, int timeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   Bytes out(static_cast<size_t>(std::min(count, Pending())));
   if (!out.empty()) {
-    const ssize_t n = ::read(fd_, out.data(), out.size());
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    try {
+      out.resize(static_cast<size_t>(port_->Read(out.data(), static_cast<int>(out.size()))));
+    } catch (const EAbort&) {
+      out.clear();
+    }
   }
   return out;
 }
@@ -72,6 +77,6 @@ Bytes ProgramSide::Take(int count, int timeoutMs) {
 Bytes ProgramSide::TakeAll() { return Take(Pending(), 0); }
 
 bool ProgramSide::HungUp() {
-  pollfd p{fd_, POLLIN, 0};
-  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR));
+  Pending();  // asks the device, which reports a line that went away
+  return hungUp_ && !port_->Active();
 }

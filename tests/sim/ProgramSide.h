@@ -1,18 +1,21 @@
 #pragma once
-// The program's end of the line in the simulated meter's tests: opens the slave device, writes
-// command frames and waits, with a time limit, for the meter's bytes.
+// The program's end of the line in the simulated meter's tests: the program's own serial port on
+// the slave device, writing command frames and waiting, with a time limit, for the meter's bytes.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "MeterProtocol.h"
 
+class PosixComPort;
+
 class ProgramSide {
  public:
-  ~ProgramSide() { Close(); }
+  ProgramSide();
+  ~ProgramSide();
   bool Open(const std::string& device);
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
 
   // A 10-byte command frame: 0x02, `letters` and then `params` from byte 1 on, zeros, 0x03.
   static kv527sim::Bytes Frame(const std::string& letters, const kv527sim::Bytes& params = {});
@@ -25,9 +28,10 @@ class ProgramSide {
   kv527sim::Bytes Take(int count, int timeoutMs = 5000);
   // Takes whatever waits now.
   kv527sim::Bytes TakeAll();
-  // True when the line reports a hang-up (the meter closed its side).
+  // True once the port has reported that the line went away (the meter hung up).
   bool HungUp();
 
  private:
-  int fd_ = -1;
+  std::unique_ptr<PosixComPort> port_;
+  bool hungUp_ = false;
 };
