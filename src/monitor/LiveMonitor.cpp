@@ -4,6 +4,8 @@
 #include <QMdiArea>
 #include <algorithm>
 
+#include "DateTime.h"
+#include "UList.h"
 #include "UPanel.h"
 
 LiveMonitor::LiveMonitor(const MonitorServices& services, QMdiArea& mdiArea)
@@ -52,6 +54,62 @@ void LiveMonitor::ControlPanel1Click() {
 int LiveMonitor::PanelWidth() const {
   TfrmPanel* panel = records_.OpenWindows.Panel;
   return panel ? panel->Frame()->frameGeometry().width() : 0;
+}
+
+// ---- Real-time list ------------------------------------------------------------------------------
+
+namespace {
+QString ListValue(const TLiveChannel& channel) {
+  if (channel.OutOfRange || channel.Overload) return QStringLiteral("OL");
+  return FloatToStrF(channel.Value, ffFixed, 7, 1);
+}
+}  // namespace
+
+bool LiveMonitor::RealTimeListOpen() const { return records_.OpenWindows.RealTimeList != nullptr; }
+
+void LiveMonitor::CreateRealTimeList(int graphWidth, int graphHeight) {
+  auto* list = new TfrmList(records_.OpenWindows);
+  records_.OpenWindows.RealTimeList = list;
+  list->ShowInMdiArea(mdiArea_);
+  list->Frame()->setGeometry(PanelWidth(), graphHeight, graphWidth, graphHeight - 20);
+}
+
+void LiveMonitor::RealTimeList1Click() {
+  if (TfrmList* list = records_.OpenWindows.RealTimeList) {
+    list->Restore();
+    return;
+  }
+  auto* list = new TfrmList(records_.OpenWindows);
+  records_.OpenWindows.RealTimeList = list;
+  list->ShowInMdiArea(mdiArea_);
+}
+
+void LiveMonitor::AddRealTimeListRow(TDateTime time) {
+  TfrmList* list = records_.OpenWindows.RealTimeList;
+  if (!list) return;
+  TStringGrid& grid = *list->Grid1;
+  if (!grid.Cell(0, 1).isEmpty()) grid.SetRowCount(grid.RowCount() + 1);
+  // Keep the newest rows on view; a window too small to show a single row is left where it is.
+  const int visible = grid.VisibleRowCount();
+  if (visible > 0 && grid.RowCount() - grid.FixedRows() > visible) grid.SetTopRow(grid.RowCount() - visible);
+
+  const int r = grid.RowCount() - 1;
+  const TLiveReading& live = records_.LiveReading;
+  grid.SetCell(0, r, QString::number(r));
+  grid.SetCell(1, r, FormatShortDate(time));
+  grid.SetCell(2, r, FormatHHNNSS(time));
+  grid.SetCell(3, r, ListValue(live.RH));
+  grid.SetCell(4, r, ListValue(live.Temperature));
+  grid.SetCell(5, r, ListValue(live.DewPoint));
+  grid.SetCell(6, r, records_.AppSettings.MainUnit);
+}
+
+void LiveMonitor::ClearRealTimeList() {
+  TfrmList* list = records_.OpenWindows.RealTimeList;
+  if (!list) return;
+  TStringGrid& grid = *list->Grid1;
+  grid.SetRowCount(2);
+  for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, 1, QString());
 }
 
 // ---- Graphing ------------------------------------------------------------------------------------
