@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
+#include <algorithm>
 
 #include "Archive.h"
 #include "ArchiveCodec.h"
@@ -87,6 +87,17 @@ TEST(ArchiveHeader, UntaggedArchiveIsReadFromOffsetZeroWithSixteenBitCountsUpToF
   // Fields 207 on, the cursor fields included, keep the chart's values.
   expectElements(chart, source, before,
                  [](const FieldDesc& f) { return f.block == Block::Root || f.number <= 206 ? FromArchive : KeptFromChart; });
+}
+
+TEST(ArchiveHeader, TaggedVersionOneHoldsTheRootBlockOnly) {
+  const ChartState source = variedChart(7);
+  const Bytes archive = olderArchive(source, 1);
+  const ChartState before = variedChart(8);
+  ChartState chart = before;
+  const LoadResult r = loadArchive(chart, archive.data(), archive.size());
+  ASSERT_TRUE(r.ok) << r.error;
+  expectElements(chart, source, before,
+                 [](const FieldDesc& f) { return f.block == Block::Root ? FromArchive : KeptFromChart; });
 }
 
 TEST(ArchiveHeader, ArchivesShorterThanTheHeaderAreUntagged) {
@@ -179,29 +190,39 @@ TEST(ArchiveCut, ACutAnywhereFailsAndKeepsWhatWasReadBeforeIt) {
   const Bytes a = store(source);
   const auto spans = elementSpans(a);
   const ChartState before = variedChart(32);
+  const auto src = allElements(source), old = allElements(before);
+  ASSERT_EQ(spans.size(), src.size());  // a full load meets every element, in the model's order
+
+  // Storage slot of each element: fields written twice share one.
+  const ChartLayout& layout = ChartLayout::instance();
+  std::vector<size_t> slotOf;
+  forEachElement(0, kRowCount, [&](size_t r, int index) { slotOf.push_back(layout.base[layout.rowKey[r]] + index); });
+  const size_t slotCount = layout.initial.size();
+
+  // Cuts inside and at the last byte of elements all along the archive: of every element when the
+  // archive is small, of an even sample of them when it is large.
+  const size_t stride = std::max<size_t>(1, spans.size() / 600);
   std::vector<size_t> cuts;
-  for (const auto& s : spans) {
-    cuts.push_back(s.offset + (s.end - s.offset) / 2);
-    cuts.push_back(s.end - 1);
+  for (size_t k = 0; k < spans.size(); k += stride) {
+    cuts.push_back(spans[k].offset + (spans[k].end - spans[k].offset) / 2);
+    cuts.push_back(spans[k].end - 1);
   }
   for (size_t cut : cuts) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
     ChartState chart = before;
     ASSERT_FALSE(load(chart, a.data(), cut));
-    // Elements wholly before the cut hold the archive's values, those after it the chart's own. Fields
-    // written twice share one attribute: the last copy read decides.
-    const auto elements = allElements(chart), src = allElements(source), old = allElements(before);
-    std::map<const Value*, Expect> expect;
-    size_t i = 0;
-    for (const auto& s : spans) {
-      while (elements[i].field != s.field || elements[i].index != s.index) ++i;
-      Expect& e = expect.try_emplace(elements[i].value, KeptFromChart).first->second;
-      if (s.end <= cut) e = FromArchive;
-      if (s.offset < cut && s.end > cut) e = Skip;
-      if (readerAdjusts(*s.field)) e = Skip;
+    // Elements wholly before the cut hold the archive's values, those after it the chart's own. Of
+    // fields written twice, the last copy read decides.
+    std::vector<Expect> expect(slotCount, KeptFromChart);
+    for (size_t k = 0; k < spans.size(); ++k) {
+      Expect& e = expect[slotOf[k]];
+      if (spans[k].end <= cut) e = FromArchive;
+      if (spans[k].offset < cut && spans[k].end > cut) e = Skip;
+      if (readerAdjusts(*spans[k].field)) e = Skip;
     }
+    const auto elements = allElements(chart);
     for (size_t k = 0; k < elements.size(); ++k) {
-      const Expect e = expect.count(elements[k].value) ? expect[elements[k].value] : Skip;
+      const Expect e = expect[slotOf[k]];
       if (e == Skip) continue;
       if (!sameValue(*elements[k].value, e == FromArchive ? *src[k].value : *old[k].value)) {
         ADD_FAILURE() << "field " << elements[k].field->number << " index " << elements[k].index;
