@@ -213,9 +213,8 @@ TEST_F(LiveWithSimulatedMeter, PanelShowsTheMetersReadingAndFollowsHoldPressedOn
 }
 
 TEST_F(LiveWithSimulatedMeter, WithRunPressedTheListGetsOneRowPerSamplingPeriod) {
-  auto meterOwner = StartMeter();
-  ASSERT_TRUE(meterOwner);
-  kv527sim::SimulatedMeter& meter = *meterOwner;
+  auto meter = StartMeter();
+  ASSERT_TRUE(meter);
   records.AppSettings.SamplingRate = 2;
 
   StartUp();
