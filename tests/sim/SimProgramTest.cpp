@@ -139,6 +139,8 @@ TEST(SimProgram, PrintsItsDeviceLinksItAndCleansUpOnEachStopSignal) {
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig);
     const std::string link = "/tmp/kv527-sim-test-" + std::to_string(getpid()) + "-" + std::to_string(sig);
+    // A link an earlier run left behind is taken over.
+    ASSERT_EQ(symlink("/dev/pts/999999", link.c_str()), 0);
     FILE* out = nullptr;
     const pid_t pid = Spawn({"--link", link, "--demo", "--no-pace"}, out);
     ASSERT_GT(pid, 0);
@@ -166,21 +168,28 @@ TEST(SimProgram, PrintsItsDeviceLinksItAndCleansUpOnEachStopSignal) {
 }
 
 TEST(SimProgram, ExitsWithAMessageOnBadArgumentsOrFiles) {
+  const std::string foreignLink = "/tmp/kv527-sim-foreign-" + std::to_string(getpid());
+  ASSERT_EQ(symlink("/etc/hostname", foreignLink.c_str()), 0);
   const struct {
     std::vector<std::string> args;
     int code;
   } cases[] = {{{"--frobnicate"}, 2},
                {{"--rec", "/nonexistent/x.rec"}, 1},
                {{"--script", "/nonexistent/s"}, 1},
-               {{"--link", "/tmp"}, 1}};
+               {{"--link", "/tmp"}, 1},
+               {{"--link", foreignLink}, 1}};
   for (const auto& c : cases) {
     FILE* out = nullptr;
     const pid_t pid = Spawn(c.args, out);
     ASSERT_GT(pid, 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status)) << c.args[0];
-    EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args[0];
+    EXPECT_TRUE(WIFEXITED(status)) << c.args.back();
+    EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args.back();
     fclose(out);
   }
+  char target[256] = {};
+  EXPECT_GT(readlink(foreignLink.c_str(), target, sizeof target - 1), 0) << "a link that is not ours stays";
+  EXPECT_STREQ(target, "/etc/hostname");
+  unlink(foreignLink.c_str());
 }

@@ -72,8 +72,12 @@ bool SimulatedMeter::Start(std::string* error) {
   if (!config_.linkPath.empty()) {
     struct stat st {};
     if (lstat(config_.linkPath.c_str(), &st) == 0) {
-      // Replace a stale link of an earlier run, but never a file or folder of someone else's.
-      if (!S_ISLNK(st.st_mode)) return fail(config_.linkPath + " exists and is not a symbolic link");
+      // Replace the link an earlier run left to a pseudo-terminal, nothing else that is there.
+      char target[PATH_MAX];
+      const ssize_t n =
+          S_ISLNK(st.st_mode) ? readlink(config_.linkPath.c_str(), target, sizeof target - 1) : -1;
+      if (n <= 0 || std::string(target, static_cast<size_t>(n)).rfind("/dev/pts/", 0) != 0)
+        return fail(config_.linkPath + " exists and is not a link to a pseudo-terminal");
       ::unlink(config_.linkPath.c_str());
     }
     if (symlink(slavePath_.c_str(), config_.linkPath.c_str()) != 0)
