@@ -174,8 +174,6 @@ class ChartState {
   KV527_DOUBLE_AT(ManualMinY)
   KV527_DOUBLE_AT(ManualMaxY)
   KV527_TEXT_AT(RYAxisLabel)
-  KV527_DOUBLE_AT(ZoomMinY)
-  KV527_DOUBLE_AT(ZoomMaxY)
   KV527_INT_AT(ShowYAxis)
   KV527_INT_AT(YAxisColor)
 
@@ -199,8 +197,8 @@ class ChartState {
   KV527_ARRAY(std::vector<uint32_t>, SubsetLineTypes)
   KV527_INT(AllowZooming)
   KV527_INT(ZoomMode)
-  KV527_DOUBLE(ZoomMinX)
-  KV527_DOUBLE(ZoomMaxX)
+  // The zoom ranges (fields 43-46, 137, 138, 185, 186) have second copies in fields 513-520; their
+  // accessors, which fill both, are in MainAccessors217to850.inc.
   KV527_DOUBLE(LineGapThreshold)
   KV527_DOUBLE(NullDataValueX)
   KV527_INT(ShowVertLineAnnotations)
