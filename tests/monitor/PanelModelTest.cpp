@@ -346,3 +346,22 @@ TEST_F(PanelModelTest, RecAloneBlinksAndStopsOnTheSteadyState) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever the meter sends, every display position gets one of the twelve pictures.
+TEST(DisplayDigits, EveryRawValueGivesAPictureIndex) {
+  auto valid = [](int i) { return i >= 0 && i <= 11; };
+  for (int raw = 0; raw <= 0xFFFF; ++raw) {
+    const auto r = static_cast<uint16_t>(raw);
+    for (bool negative : {false, true}) {
+      for (const TLiveChannel& reading : {HumidityReading(r), TemperatureReading(r, negative),
+                                          DewPointReading(r, negative, false, false)}) {
+        for (int i : MainDisplayDigits(r, reading)) ASSERT_TRUE(valid(i)) << raw;
+        for (int i : SubDisplayDigits(r, reading)) ASSERT_TRUE(valid(i)) << raw;
+      }
+    }
+  }
+}
+
+}  // namespace
