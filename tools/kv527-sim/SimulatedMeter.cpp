@@ -381,7 +381,10 @@ void SimulatedMeter::Run() {
     if (streaming) {
       const auto period = std::chrono::milliseconds(config_.framePeriodMs);
       if (config_.framePeriodMs > 0 && now >= nextFrame_) {
-        Queue(model_.NextLiveFrame(), now);
+        // A period shorter than the line needs for a frame must not pile frames up unsent.
+        const bool lineBusy =
+            std::any_of(queue_.begin(), queue_.end(), [](const Pending& p) { return p.liveFrame; });
+        if (!lineBusy) Queue(model_.NextLiveFrame(), now);
         nextFrame_ += period;
         if (nextFrame_ <= now) nextFrame_ = now + period;  // fell behind: do not burst
       }
