@@ -1,0 +1,25 @@
+#pragma once
+// The system services the program uses: the user's documents folder, the program's own folder
+// and file, opening a file with the program the desktop associates with it, and copying a file.
+#include <QString>
+#include <optional>
+
+// The user's documents folder; nothing when the system names none or the folder does not exist.
+std::optional<QString> DocumentsFolder();
+
+// The folder that holds the program file. Tests may put another folder in its place (an empty
+// text gives the real one back).
+QString ProgramFolder();
+void SetProgramFolderForTesting(const QString& folder);
+
+// The running program file's full path.
+QString ProgramFilePath();
+
+// Opens an existing file with its associated program; false when the file does not exist or
+// nothing could be started for it.
+bool OpenWithAssociatedProgram(const QString& path);
+
+// Copies `source` to `target`, replacing a file of that name. The target is replaced whole or
+// not at all. False when the source is missing, the target is a folder or a read-only file, or
+// reading or writing fails. Copying a file onto itself leaves it as it is and succeeds.
+bool CopyFileOver(const QString& source, const QString& target);
