@@ -11,7 +11,7 @@
 using namespace kv527sim;
 
 TEST(MemoryImage, WritesEachSetInTheMetersLayout) {
-  DataSetSpec set;
+  RecordedSet set;
   set.start = {2024, 3, 5, 14, 7, 9};
   set.intervalMinutes = 1;
   set.intervalSeconds = 30;

@@ -227,7 +227,7 @@ TEST(SimulatedMeterWire, CountsAcknowledgementsAndTheFramesLeftWithout) {
 }
 
 TEST(SimulatedMeterWire, DownloadsTheMemoryUpToTheLastAddressInWholeBlocks) {
-  std::vector<DataSetSpec> sets(1);
+  std::vector<RecordedSet> sets(1);
   sets[0].start = {2024, 3, 5, 14, 7, 9};
   for (int i = 0; i < 30; ++i) sets[0].records.push_back(EncodeRecord(40 + i, -3.5 + i));
   const Bytes withSet = BuildMemoryImage(sets);
@@ -260,7 +260,7 @@ TEST(SimulatedMeterWire, DownloadsTheMemoryUpToTheLastAddressInWholeBlocks) {
 }
 
 TEST(SimulatedMeterWire, ResendsABlockOnNAndInjectsBlockFaults) {
-  std::vector<DataSetSpec> sets(2);
+  std::vector<RecordedSet> sets(2);
   for (auto& s : sets)
     for (int i = 0; i < 50; ++i) s.records.push_back(EncodeRecord(55, 21));
   SimConfig config = QuietConfig();
@@ -470,7 +470,7 @@ TEST(SimulatedMeterWire, DiscardsItsOutputWhileTheProgramsSideIsClosed) {
 TEST(SimulatedMeterWire, PacedOutputCarriesTheSameBytes) {
   SimConfig config = QuietConfig();
   config.pace = true;
-  std::vector<DataSetSpec> sets(1);
+  std::vector<RecordedSet> sets(1);
   sets[0].records.assign(40, EncodeRecord(61.5, -2.5));
   config.meter.memory = BuildMemoryImage(sets);
   config.meter.script = {{0x40, 0x00, 0x0200, 0x00E6, 0x0064}};

@@ -58,9 +58,9 @@ uint8_t MemoryByte(const Bytes& image, uint64_t offset) {
   return offset < image.size() ? image[offset] : 0xFF;
 }
 
-Bytes BuildMemoryImage(const std::vector<DataSetSpec>& sets, int intervalMinutes, int intervalSeconds) {
+Bytes BuildMemoryImage(const std::vector<RecordedSet>& sets, int intervalMinutes, int intervalSeconds) {
   Bytes image = BlankHeader();
-  for (const DataSetSpec& s : sets) {
+  for (const RecordedSet& s : sets) {
     const size_t count = std::min<size_t>(s.records.size(), 0xFFFF);
     image.push_back(0xA5);
     image.push_back(0x00);
@@ -97,10 +97,10 @@ Bytes DemoMemoryImage(uint32_t seed, const CivilTime& now) {
   };
   // Two days of short and long recordings, the last one in °F.
   const Plan plans[] = {{2, 9, 0, 2, 150, false}, {1, 14, 30, 60, 480, false}, {0, -1, 0, 10, 240, true}};
-  std::vector<DataSetSpec> sets;
+  std::vector<RecordedSet> sets;
   const int64_t nowSeconds = ToSeconds(now);
   for (const Plan& p : plans) {
-    DataSetSpec s;
+    RecordedSet s;
     int64_t start;
     if (p.hour < 0) {
       start = nowSeconds - 3600 - static_cast<int64_t>(p.records) * p.intervalSeconds;

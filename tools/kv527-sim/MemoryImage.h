@@ -15,7 +15,7 @@ namespace kv527sim {
 constexpr uint32_t kMemoryCapacity = 64256;
 
 // One recorded data set, as the meter writes it.
-struct DataSetSpec {
+struct RecordedSet {
   CivilTime start;          // time of the first record
   int intervalMinutes = 0;  // 0-99, stored as BCD
   int intervalSeconds = 2;  // 0-99, stored as BCD
@@ -35,7 +35,7 @@ uint8_t MemoryByte(const Bytes& image, uint64_t offset);
 
 // A memory with the given sets one after another from offset 256 and the recording interval in the
 // header. Nothing limits the size, so tests can build images beyond the meter's capacity.
-Bytes BuildMemoryImage(const std::vector<DataSetSpec>& sets, int intervalMinutes = 0,
+Bytes BuildMemoryImage(const std::vector<RecordedSet>& sets, int intervalMinutes = 0,
                        int intervalSeconds = 2);
 // The memory after an erase: no sets, the last used address at the header's end.
 Bytes EmptyMemoryImage(int intervalMinutes = 0, int intervalSeconds = 2);
