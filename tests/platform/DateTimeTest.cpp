@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <optional>
 
-// Readable failure messages for texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
+#include "QtPrinters.h"
+#include "ScopedEnv.h"
 
 namespace {
 
@@ -103,24 +101,14 @@ TEST_F(DateTimeTest, DecodingRoundsToTheMillisecondAndRefusesWhatHasNoTime) {
 // Local time in a zone with summer time, set by rule so the test needs no zone database.
 class CentralEuropeanTime {
  public:
-  CentralEuropeanTime() {
-    const char* old = std::getenv("TZ");
-    hadOld_ = old != nullptr;
-    if (hadOld_) old_ = old;
-    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-    tzset();
-  }
+  CentralEuropeanTime() { tzset(); }
   ~CentralEuropeanTime() {
-    if (hadOld_)
-      setenv("TZ", old_.c_str(), 1);
-    else
-      unsetenv("TZ");
+    env_.reset();
     tzset();
   }
 
  private:
-  bool hadOld_ = false;
-  std::string old_;
+  std::optional<ScopedEnv> env_{std::in_place, "TZ", "CET-1CEST,M3.5.0,M10.5.0/3"};
 };
 
 TEST_F(DateTimeTest, ConvertsBetweenLocalTimeAndTheChartsUtcMilliseconds) {

@@ -10,11 +10,8 @@
 #include <QTest>
 #include <stdexcept>
 
+#include "QtPrinters.h"
 #include "TestApp.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 

@@ -10,12 +10,10 @@
 
 #include <sys/stat.h>
 
+#include "QtPrinters.h"
+#include "ScopedEnv.h"
 #include "TestApp.h"
 #include "VersionBlock.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 
@@ -43,28 +41,9 @@ class SystemServicesTest : public ::testing::Test {
 // ---------------------------------------------------------------------------------------------
 // Folders
 
-class EnvironmentVariable {
- public:
-  EnvironmentVariable(const char* name, const QByteArray& value)
-      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~EnvironmentVariable() {
-    if (had_)
-      qputenv(name_, old_);
-    else
-      qunsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  QByteArray old_;
-};
-
 TEST_F(SystemServicesTest, DocumentsFolderIsFoundOnlyWhenItExists) {
-  EnvironmentVariable home("HOME", PathOf("home").toUtf8());
-  EnvironmentVariable config("XDG_CONFIG_HOME", PathOf("home/.config").toUtf8());
+  ScopedEnv home("HOME", PathOf("home").toUtf8().constData());
+  ScopedEnv config("XDG_CONFIG_HOME", PathOf("home/.config").toUtf8().constData());
   ASSERT_TRUE(QDir().mkpath(PathOf("home/.config")));
   EXPECT_EQ(DocumentsFolder(), std::nullopt);
 
