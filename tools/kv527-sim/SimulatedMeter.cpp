@@ -59,7 +59,7 @@ bool SimulatedMeter::Start(std::string* error) {
     }
     return false;
   };
-  if (thread_.joinable() || status_.hungUp) return fail("the simulated meter has already run");
+  if (thread_.joinable() || stop_ || status_.hungUp) return fail("the simulated meter has already run");
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (master_ < 0) return fail(Errno("posix_openpt"));
   if (grantpt(master_) != 0 || unlockpt(master_) != 0) return fail(Errno("unlockpt"));
