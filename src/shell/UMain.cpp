@@ -29,7 +29,8 @@
 #include "Settings.h"
 #include "ShellPictures.h"
 #include "StatusBar.h"
-#include "InterimServices.h"
+#include "SystemServices.h"
+#include "TerminationSignals.h"
 #include "UAbout.h"
 
 TfrmMain* frmMain = nullptr;
@@ -291,11 +292,13 @@ QPrintDialog* TfrmMain::PrinterSetupDialog1() {
   return printerSetupDialog_;
 }
 
-QString TfrmMain::ProgramFolder() const { return interim::ProgramFolder(); }
-
-QString TfrmMain::ProgramFile() const {
-  return ProgramFolder() + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+QString TfrmMain::ProgramFolder() const {
+  QString folder = ::ProgramFolder();
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder;
 }
+
+QString TfrmMain::ProgramFile() const { return ProgramFolder() + QFileInfo(ProgramFilePath()).fileName(); }
 
 QString TfrmMain::SettingsFile() const { return SettingsFileName(ProgramFile()); }
 
@@ -352,12 +355,12 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::SetUpDataFolder() {
-  const QString documents = interim::DocumentsFolder();
-  if (documents.isEmpty()) {
+  const std::optional<QString> documents = DocumentsFolder();
+  if (!documents || documents->isEmpty()) {
     AppSettings.DataFolder.clear();
     return;
   }
-  QString base = documents;
+  QString base = *documents;
   if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
   const QString own = base + QStringLiteral("KV527/");
   const QDir dir(own);
@@ -416,4 +419,13 @@ void TfrmMain::About1Click() {
   OpenWindows.About = nullptr;
 }
 
-void TfrmMain::Contents1Click() { interim::OpenWithAssociatedProgram(ProgramFolder() + QStringLiteral("KV527Help.htm")); }
+void TfrmMain::Contents1Click() { OpenWithAssociatedProgram(ProgramFolder() + QStringLiteral("KV527Help.htm")); }
+
+std::unique_ptr<TerminationSignals> CloseOnTerminationSignals(TfrmMain& window) {
+  return std::make_unique<TerminationSignals>([&window] {
+    CloseOrExit([&window] {
+      window.FormClose();
+      window.hide();
+    });
+  });
+}

@@ -175,3 +175,8 @@ class TfrmMain : public QMainWindow {
 
 // The main window while it exists.
 extern TfrmMain* frmMain;
+
+class TerminationSignals;
+// SIGTERM and SIGINT run the window's close step as its close box does; when that step fails the
+// error goes to standard error and the process ends anyway. Installed for the returned object's life.
+std::unique_ptr<TerminationSignals> CloseOnTerminationSignals(TfrmMain& window);

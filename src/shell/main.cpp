@@ -8,6 +8,7 @@
 #include "Errors.h"
 #include "PosixComPort.h"
 #include "SharedRecords.h"
+#include "TerminationSignals.h"
 #include "UAbout.h"
 #include "UMain.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
 
     SystemClock clock;
     auto mainWindow = std::make_unique<TfrmMain>(records, clock, std::make_unique<PosixComPort>());
+    const auto closeOnSignals = CloseOnTerminationSignals(*mainWindow);
     mainWindow->showMaximized();
     QApplication::exec();
   } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
@@ -24,6 +25,7 @@
 #include "UProgress.h"
 #include "UScope.h"
 #include "USetupScale.h"
+#include "VersionBlock.h"
 #include "VersionInfo.h"
 
 namespace {
@@ -168,6 +170,38 @@ TEST(AboutWindow, OkInTheModalBoxEndsTheLoopAndClearsTheEntry) {
   about->ShowModal();
   EXPECT_EQ(openWindows.About, nullptr);
   EXPECT_TRUE(about.isNull());
+}
+
+TEST(VersionLabel, ShowsTheProgramFilesVersionOrNothing) {
+  TestApp();
+  QTemporaryDir dir;
+  const QByteArray block = EmbeddedVersionBlock();
+  QByteArray withoutFileVersion = block;
+  withoutFileVersion.replace("FileVersion", "FileVersioX");
+  struct Case {
+    const char* name;
+    QByteArray program;  // null: the running program itself
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"ThisProgram", QByteArray(), "4.7.0.0"},
+      {"NoVersionInformation", "\x7f" "ELF and nothing else", ""},
+      {"CutShort", "prefix" + block.left(block.size() - 6), ""},
+      {"NoFileVersionEntry", "prefix" + withoutFileVersion + "suffix", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString file;
+    if (!c.program.isNull()) {
+      file = dir.filePath(QString::fromLatin1(c.name));
+      WriteBytes(file, c.program);
+    }
+    TOpenWindows openWindows;
+    TfrmAbout about(nullptr, openWindows, file);
+    EXPECT_EQ(about.Label1->text(), QStringLiteral("Version:"));
+    EXPECT_EQ(about.Label2->text(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(about.VersionInfo1->VersionText(), QString::fromLatin1(c.shown));
+  }
 }
 
 TEST(VersionLabel, LinksFollowsDesignModeAndForgetsARemovedLabel) {

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QtTest/QTest>
+#include <csignal>
 #include <memory>
 
 #include "DateTime.h"
@@ -27,6 +29,7 @@
 #include "ShellTestSupport.h"
 #include "ShowMessage.h"
 #include "StatusBar.h"
+#include "TerminationSignals.h"
 #include "TestApp.h"
 #include "UAbout.h"
 #include "UMain.h"
@@ -346,6 +349,21 @@ TEST_F(MainWindow, CloseWaitsForABusyTimerAtMostTheBoundedTime) {
   }
 }
 
+TEST_F(MainWindow, TerminationSignalClosesLikeTheCloseBox) {
+  TfrmMain& w = Make();
+  w.show();
+  OpenPort(w);
+  {
+    const auto closeOnSignals = CloseOnTerminationSignals(w);
+    std::raise(SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return terminations_ > 0; }, 10000));
+  }
+  EXPECT_EQ(terminations_, 1);
+  EXPECT_TRUE(QFileInfo(SettingsPath()).isFile());
+  EXPECT_FALSE(w.Comm2.Active());
+  EXPECT_FALSE(w.isVisible());
+}
+
 TEST_F(MainWindow, ExitEndsAtOnceWithoutWritingSettings) {
   TfrmMain& w = Make();
   w.show();
@@ -391,12 +409,16 @@ TEST_F(MainWindow, ContentsOpensTheHelpPageBesideTheProgramAndStaysQuiet) {
   UrlRecorder recorder;
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
   TfrmMain& w = Make();
-  w.Contents1->trigger();  // the page is missing here: nothing of the program's own is shown
+  const QString page = home_.ProgramFolder() + QStringLiteral("/KV527Help.htm");
+  w.Contents1->trigger();  // no page yet: nothing happens, and nothing of the program's own is shown
+  EXPECT_TRUE(recorder.urls.isEmpty());
+  WriteBytes(page, "<html></html>");
+  w.Contents1->trigger();
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
   EXPECT_TRUE(boxes_.errors.isEmpty());
   EXPECT_TRUE(boxes_.messages.isEmpty());
   ASSERT_EQ(recorder.urls.size(), 1);
-  EXPECT_EQ(recorder.urls[0].toLocalFile(), home_.ProgramFolder() + QStringLiteral("/KV527Help.htm"));
+  EXPECT_EQ(recorder.urls[0].toLocalFile(), page);
 }
 }  // namespace
 

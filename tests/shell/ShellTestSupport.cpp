@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "InterimServices.h"
+#include "SystemServices.h"
 
 namespace {
 // A modal loop that the test's action did not end is ended with -1 after a while, so the test
@@ -52,11 +52,11 @@ TestHome::TestHome() : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG
   qputenv("HOME", QFile::encodeName(dir_.path()));
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral(".config"))));
   QDir(dir_.path()).mkpath(QStringLiteral("program"));
-  interim::SetProgramFolderForTesting(ProgramFolder());
+  SetProgramFolderForTesting(ProgramFolder());
 }
 
 TestHome::~TestHome() {
-  interim::SetProgramFolderForTesting(QString());
+  SetProgramFolderForTesting(QString());
   qputenv("HOME", oldHome_);
   if (oldConfig_.isNull())
     qunsetenv("XDG_CONFIG_HOME");

@@ -1,26 +1,26 @@
 #include "VersionInfo.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 
-#include "InterimServices.h"
+#include "SystemServices.h"
+#include "VersionBlock.h"
 
 bool TVersionInfo::DesignMode = false;
 
 TVersionInfo::TVersionInfo(QObject* owner, const QString& programFile) : QObject(owner) {
-  const QString file = programFile.isEmpty() ? QCoreApplication::applicationFilePath() : programFile;
-  VersionText_ = interim::FileVersionText(file);
+  VersionText_ = ReadVersionInfo(programFile.isEmpty() ? ProgramFilePath() : programFile).FileVersion();
 }
 
 TVersionInfo::~TVersionInfo() = default;
 
 void TVersionInfo::SetFileVersionLabel(QLabel* label) {
-  if (FileVersionLabel_) disconnect(FileVersionLabel_, &QObject::destroyed, this, nullptr);
+  if (linkedComponent_) disconnect(linkedComponent_, &QObject::destroyed, this, nullptr);
   if (label) {
     label->setText(DesignMode ? QStringLiteral("#File Version#") : VersionText_);
     connect(label, &QObject::destroyed, this, [this](QObject* gone) { Notification(gone, opRemove); });
   }
   FileVersionLabel_ = label;
+  linkedComponent_ = label;
 }
 
 void TVersionInfo::Loaded() {
@@ -28,5 +28,8 @@ void TVersionInfo::Loaded() {
 }
 
 void TVersionInfo::Notification(QObject* component, TOperation operation) {
-  if (operation == opRemove && component == FileVersionLabel_.data()) FileVersionLabel_ = nullptr;
+  if (operation == opRemove && component && component == linkedComponent_) {
+    FileVersionLabel_ = nullptr;
+    linkedComponent_ = nullptr;
+  }
 }

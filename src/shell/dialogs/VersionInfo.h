@@ -2,7 +2,6 @@
 // A non-visual part of a window that shows the program file's version in one of its labels.
 #include <QLabel>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 
@@ -31,5 +30,8 @@ class TVersionInfo : public QObject {
 
  private:
   QString VersionText_;
-  QPointer<QLabel> FileVersionLabel_;
+  QLabel* FileVersionLabel_ = nullptr;
+  // The same label seen as a component, compared when a component goes away (by then it is no
+  // label any more).
+  QObject* linkedComponent_ = nullptr;
 };
