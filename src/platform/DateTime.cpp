@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QTime>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -23,7 +24,7 @@ enum class FieldKind { Literal, Day, Month, Year, Hour12, Hour24, Minute, Second
 struct FormatField {
   FieldKind kind = FieldKind::Literal;
   int width = 0;      // how many letters: dd = 2, MMM = 3, yy = 2 ...
-  bool lower = false;  // "ap" rather than "AP"
+  bool lower = false;  // "ap" rather than "AP", "h" rather than "H"
   QString text;       // for literals
 };
 
@@ -31,7 +32,6 @@ using FormatFields = std::vector<FormatField>;
 
 FormatFields SplitFormat(const QString& format) {
   FormatFields fields;
-  const bool twelveHour = format.contains(QLatin1Char('A'), Qt::CaseInsensitive);
   auto addLiteral = [&](const QString& s) {
     if (!fields.empty() && fields.back().kind == FieldKind::Literal)
       fields.back().text += s;
@@ -95,10 +95,10 @@ FormatFields SplitFormat(const QString& format) {
       case 's': {
         const int w = std::min(run, 2);
         FieldKind kind = FieldKind::Second;
-        if (ch == 'h') kind = twelveHour ? FieldKind::Hour12 : FieldKind::Hour24;
+        if (ch == 'h') kind = FieldKind::Hour12;  // until it turns out there is no AM/PM
         if (ch == 'H') kind = FieldKind::Hour24;
         if (ch == 'm') kind = FieldKind::Minute;
-        fields.push_back({kind, w, false, {}});
+        fields.push_back({kind, w, ch == 'h', {}});
         i += w;
         continue;
       }
@@ -125,6 +125,12 @@ FormatFields SplitFormat(const QString& format) {
         continue;
     }
   }
+  // "h" counts the hours of a 12-hour clock only beside an AM/PM designator.
+  const bool twelveHour =
+      std::any_of(fields.begin(), fields.end(), [](const FormatField& f) { return f.kind == FieldKind::AmPm; });
+  if (!twelveHour)
+    for (FormatField& f : fields)
+      if (f.kind == FieldKind::Hour12) f.kind = FieldKind::Hour24;
   return fields;
 }
 
@@ -156,7 +162,7 @@ QString JoinFormat(const FormatFields& fields) {
       case FieldKind::Month: out += QString(f.width, QLatin1Char('M')); break;
       case FieldKind::Year: out += QString(f.width, QLatin1Char('y')); break;
       case FieldKind::Hour12: out += QString(f.width, QLatin1Char('h')); break;
-      case FieldKind::Hour24: out += QString(f.width, QLatin1Char('H')); break;
+      case FieldKind::Hour24: out += QString(f.width, QLatin1Char(f.lower ? 'h' : 'H')); break;
       case FieldKind::Minute: out += QString(f.width, QLatin1Char('m')); break;
       case FieldKind::Second: out += QString(f.width, QLatin1Char('s')); break;
       case FieldKind::MSec: out += QString(f.width, QLatin1Char('z')); break;

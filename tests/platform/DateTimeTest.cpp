@@ -191,6 +191,8 @@ TEST_F(DateTimeTest, FormatsDatesAndTimesTheUsersWay) {
   EXPECT_EQ(FormatDateTimeWith(QStringLiteral("ddd d MMMM yyyy 'at' h:mm ap"), afternoon),
             QStringLiteral("Tue 5 March 2024 at 2:07 pm"));
   EXPECT_EQ(FormatHHNNSS(EncodeDateTime(2024, 3, 5, 9, 5, 3, 999)), QStringLiteral("09:05:03"));
+  // An "a" inside quoted text is no AM/PM designator: the hours stay on the 24-hour clock.
+  EXPECT_EQ(FormatDateTimeWith(QStringLiteral("'at' h:mm"), afternoon), QStringLiteral("at 14:07"));
 }
 
 TEST_F(DateTimeTest, FloatToStrFWritesFixedPointWithTheLocalesSeparator) {
