@@ -316,6 +316,8 @@ void TfrmMain::CloseSplash() {
 
 // ---- create, first show, close ----
 
+// The create step, in order: the settings (and what they select), the panel's digit pictures,
+// the restored position, the port list.
 void TfrmMain::FormCreate() {
   ReadSettings();
   CentreWindow();
@@ -347,6 +349,11 @@ void TfrmMain::FillPortList() {
   Comm2.SetDeviceName(TComPort::DevicePath(ComboBoxDeviceName->currentText()));
 }
 
+// The first show, in order: the panel window at the top left; the data folder and the open
+// dialog's folder; the real-time graph beside the panel; the splash's line; the port search with
+// the receive handler detached, then the watchdog started; the splash closed if the search left
+// it open; streaming started when a meter answered; the real-time list below the graph; the
+// panel's displays blanked; the focus to the graph.
 void TfrmMain::FormShow() {
   SetUpDataFolder();
   SetOpenDialogFolder();
