@@ -217,6 +217,11 @@ TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent), fixedColor_(QColor(
     if (col < colWidths_.size()) colWidths_[col] = size;
   });
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { OnCurrentChanged(); });
+  // A click on the cell that already is the current one moves nothing, yet it is a click.
+  view_->viewport()->installEventFilter(this);
+  connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    if (index == currentAtPress_) emit Click();
+  });
 
   // The top-left fixed cell sits where the view keeps its corner button; it is painted as a cell.
   corner_ = view_->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
@@ -374,6 +379,8 @@ void TStringGrid::OnCurrentChanged() {
 }
 
 bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress)
+    currentAtPress_ = view_->currentIndex();
   if (watched == corner_ && event->type() == QEvent::Paint) {
     QPainter painter(corner_);
     QStyleOptionHeader option;

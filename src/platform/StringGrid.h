@@ -3,6 +3,7 @@
 // columns that stay in place while the rest scrolls. Cells live in one table of strings; the view
 // asks only for the cells it shows, so a grid of 100,000 rows fills and scrolls at once.
 #include <QColor>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -69,7 +70,7 @@ class TStringGrid : public QWidget {
   QTableView* View() const { return view_; }
 
  signals:
-  // The user moved the current cell (mouse or keyboard).
+  // The user clicked a cell or moved the current cell with the keyboard.
   void Click();
 
  private:
@@ -87,4 +88,5 @@ class TStringGrid : public QWidget {
   int defaultRowHeight_ = 24;
   std::vector<int> colWidths_;
   bool programmatic_ = false;
+  QPersistentModelIndex currentAtPress_;
 };

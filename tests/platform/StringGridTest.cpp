@@ -259,15 +259,18 @@ TEST_F(StringGridTest, ClickFollowsTheUserNotTheProgram) {
   EXPECT_EQ(clicks.count(), 1);
   EXPECT_EQ(grid.Row(), 3);
   EXPECT_EQ(grid.Col(), 2);
-  QTest::keyClick(view, Qt::Key_Down);
+  // Once more on the same cell: a click again, and only one.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(third).center());
   EXPECT_EQ(clicks.count(), 2);
+  QTest::keyClick(view, Qt::Key_Down);
+  EXPECT_EQ(clicks.count(), 3);
   EXPECT_EQ(grid.Row(), 4);
 
   // Rows dropped under the current row move it, without a click.
   grid.SetRowCount(3);
   Settle();
   EXPECT_LT(grid.Row(), 3);
-  EXPECT_EQ(clicks.count(), 2);
+  EXPECT_EQ(clicks.count(), 3);
 }
 
 }  // namespace
