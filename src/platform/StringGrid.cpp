@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPalette>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -365,13 +366,16 @@ void TStringGrid::ApplyGeometry() {
 }
 
 void TStringGrid::ApplyFixedStyle() {
-  const QString fill = fixedColor_.name();
-  const QString line = fixedColor_.darker(140).name();
-  view_->setStyleSheet(QStringLiteral("QHeaderView::section, QTableCornerButton::section {"
-                                      " background-color: %1; color: black; border: 0px;"
-                                      " border-right: 1px solid %2; border-bottom: 1px solid %2;"
-                                      " padding-left: 2px; }")
-                           .arg(fill, line));
+  // Through the palette, not a style sheet: a style sheet would cut the headers off from the
+  // grid's font.
+  for (QWidget* fixed : {static_cast<QWidget*>(view_->horizontalHeader()),
+                         static_cast<QWidget*>(view_->verticalHeader()), corner_}) {
+    if (!fixed) continue;
+    QPalette palette = fixed->palette();
+    palette.setColor(QPalette::Button, fixedColor_);
+    palette.setColor(QPalette::Window, view_->palette().color(QPalette::Base));
+    fixed->setPalette(palette);
+  }
 }
 
 void TStringGrid::OnCurrentChanged() {
@@ -385,6 +389,9 @@ bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
     QPainter painter(corner_);
     QStyleOptionHeader option;
     option.initFrom(corner_);
+    // The view keeps its corner button disabled (it would select all); the cell is not greyed.
+    option.state |= QStyle::State_Enabled;
+    option.palette.setCurrentColorGroup(QPalette::Active);
     option.rect = corner_->rect();
     option.position = QStyleOptionHeader::OnlyOneSection;
     option.text = model_->Cell(0, 0);

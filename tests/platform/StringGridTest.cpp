@@ -222,6 +222,23 @@ TEST_F(StringGridTest, ColumnWidthsAndRowHeights) {
   EXPECT_EQ(grid.ColWidths(3), 77);
 }
 
+TEST_F(StringGridTest, FixedCellsTakeTheGridsFontAndFixedColor) {
+  TStringGrid grid;
+  QFont bold(QStringLiteral("DejaVu Sans"));
+  bold.setPixelSize(11);
+  bold.setBold(true);
+  grid.setFont(bold);
+  grid.SetFixedColor(Qt::white);
+  for (QWidget* part : {static_cast<QWidget*>(grid.View()), static_cast<QWidget*>(grid.View()->horizontalHeader()),
+                        static_cast<QWidget*>(grid.View()->verticalHeader())}) {
+    SCOPED_TRACE(part->metaObject()->className());
+    EXPECT_EQ(part->font().pixelSize(), 11);
+    EXPECT_TRUE(part->font().bold());
+  }
+  EXPECT_EQ(grid.View()->horizontalHeader()->palette().color(QPalette::Button), QColor(Qt::white));
+  EXPECT_EQ(grid.View()->verticalHeader()->palette().color(QPalette::Button), QColor(Qt::white));
+}
+
 TEST_F(StringGridTest, WithoutFixedRowsAndColumnsEveryCellScrolls) {
   TStringGrid grid;
   grid.SetCell(0, 0, QStringLiteral("corner"));
