@@ -76,8 +76,10 @@ int32_t& intAt(ChartState& c, int key, int index = 0) { return c.at<int32_t>(key
 TEST(MainLayout, NewChartArchiveSizeFollowsTheComposition) {
   const size_t header = 20;
   const size_t root = 110 * 4 + 10 * 4 + 2 * 4 + 12 * 4 + 6 * 12;
-  const size_t mainElements = 3783;  // 2,666 int32, 163 strings, 684 arrays, 235 doubles, 22 floats, 13 records
-  const size_t main = 2666 * 4 + 163 * 4 + (684 - 134) * 4 + 134 * 12 + 235 * 8 + 22 * 4 + 10 * 368 + 2 * 36 + 18;
+  const size_t mainElements =
+      3783;  // 2,666 int32, 163 strings, 684 arrays, 235 doubles, 22 floats, 13 records
+  const size_t main =
+      2666 * 4 + 163 * 4 + (684 - 134) * 4 + 134 * 12 + 235 * 8 + 22 * 4 + 10 * 368 + 2 * 36 + 18;
   const Bytes a = store(ChartState{});
   EXPECT_EQ(a.size(), header + root + main);
   EXPECT_EQ(a.size(), 21490u);
@@ -110,14 +112,15 @@ TEST(MainLayout, PropertiesAndDefaultsLandAtTheirFieldsPlaces) {
       // Versions 3000 to 3023.
       {"ScrollingVertZoom 220", [](ChartState& c) { c.setScrollingVertZoom(1); }, 2700, le32(1)},
       {"NoHelp 222", [](ChartState& c) { c.setNoHelp(1); }, 2708, le32(1)},
-      {"AxisFormatY axis 3, 227", [](ChartState& c) { c.at<std::u16string>(KV527_ATTR(AxisFormatY), 3) = u"0.0"; },
-       2728, archived(u"0.0")},
+      {"AxisFormatY axis 3, 227",
+       [](ChartState& c) { c.at<std::u16string>(KV527_ATTR(AxisFormatY), 3) = u"0.0"; }, 2728,
+       archived(u"0.0")},
       {"AllowSubsetsPage 286", [](ChartState& c) { c.setAllowSubsetsPage(1); }, 2984, le32(1)},
       {"AllowAxisPage 295", [](ChartState& c) { c.setAllowAxisPage(1); }, 3020, le32(1)},
       {"new chart: Property3693 entry 0, 329", nullptr, 3336, extraAxisRecord(u"Extra X Axis")},
       {"new chart: Property3694 entry 0, 330", nullptr, 3336 + 368, extraAxisRecord(u"Extra Top X Axis")},
       {"new chart: Property3694 entry 4, 330", nullptr, 3336 + 9 * 368, extraAxisRecord(u"Extra Top X Axis")},
-      {"Property3693 entry 2 kept byte for byte",
+      {"Property3693 entry 2 as set",
        [](ChartState& c) {
          Record& r = c.at<Record>(KV527_ATTR(Property3693), 2);
          for (size_t i = 0; i < r.size(); ++i) r[i] = uint8_t(i * 7 + 1);
@@ -126,8 +129,10 @@ TEST(MainLayout, PropertiesAndDefaultsLandAtTheirFieldsPlaces) {
       {"new chart: Property3127 331", nullptr, 7016, nineInts({4, 1, 0, 2, 0, 0, 0, 0, 0})},
       {"new chart: Property3128 332", nullptr, 7052, nineInts({10, 5, 0, 2, 0, 0, 0, 0, 0})},
       {"BorderTypes 334", [](ChartState& c) { c.setBorderTypes(3); }, 7092, le32(3)},
-      {"TATextSize table 0, 358", [](ChartState& c) { intAt(c, KV527_ATTR(TATextSize), 0) = 120; }, 7268, le32(120)},
-      {"MultiAxisSeparatorSize 387", [](ChartState& c) { c.setMultiAxisSeparatorSize(250); }, 7448, le32(250)},
+      {"TATextSize table 0, 358", [](ChartState& c) { intAt(c, KV527_ATTR(TATextSize), 0) = 120; }, 7268,
+       le32(120)},
+      {"MultiAxisSeparatorSize 387", [](ChartState& c) { c.setMultiAxisSeparatorSize(250); }, 7448,
+       le32(250)},
       // Versions 3024 to 3035.
       {"TAFont table 5, loop L6",
        [](ChartState& c) { c.at<std::u16string>(KV527_ATTR(TAFont), 5) = u"Arial"; }, 7480 + 4 * 100 + 56,
@@ -135,8 +140,8 @@ TEST(MainLayout, PropertiesAndDefaultsLandAtTheirFieldsPlaces) {
       {"ImageAdjustRight 420", [](ChartState& c) { c.setImageAdjustRight(-20); }, 9396, le32(uint32_t(-20))},
       {"QuickStyle 430", [](ChartState& c) { c.setQuickStyle(4); }, 9436, le32(4)},
       {"DeskGradientStyle 465", [](ChartState& c) { c.setDeskGradientStyle(2); }, 9576, le32(2)},
-      {"DeskBmpHandle 467 is written", [](ChartState& c) { intAt(c, KV527_ATTR(DeskBmpHandle)) = 0x1234; }, 9584,
-       le32(0x1234)},
+      {"DeskBmpHandle 467 is written", [](ChartState& c) { intAt(c, KV527_ATTR(DeskBmpHandle)) = 0x1234; },
+       9584, le32(0x1234)},
       {"GraphBmpHandle axis 4, loop L7", [](ChartState& c) { intAt(c, KV527_ATTR(GraphBmpHandle), 4) = 77; },
        9588 + 4 * 20 + 16, le32(77)},
       {"Property2700Handle 477", [](ChartState& c) { intAt(c, KV527_ATTR(Property2700Handle)) = 78; }, 9724,
@@ -145,9 +150,8 @@ TEST(MainLayout, PropertiesAndDefaultsLandAtTheirFieldsPlaces) {
        [](ChartState& c) { c.at<std::u16string>(KV527_ATTR(GraphBmpFilename), 5) = u"g5.bmp"; }, 9768,
        archived(u"g5.bmp")},
       {"BitmapGradientMode 491", [](ChartState& c) { c.setBitmapGradientMode(1); }, 9780, le32(1)},
-      {"ScaleSymbols 496, cut to nine units",
-       [](ChartState& c) { c.setScaleSymbols(u"\u00b5ABCDEFGHIJK"); }, 9800,
-       units(u"\u00b5ABCDEFGH", 9) + leDouble(0.0)},
+      {"ScaleSymbols 496, cut to nine units", [](ChartState& c) { c.setScaleSymbols(u"\u00b5ABCDEFGHIJK"); },
+       9800, units(u"\u00b5ABCDEFGH", 9) + leDouble(0.0)},
       {"ScaleSymbols 496, short", [](ChartState& c) { c.setScaleSymbols(u"kPa"); }, 9800, units(u"kPa", 9)},
       // Versions 4003 to 4021.
       {"ZoomMinX in fields 137 and 513", [](ChartState& c) { c.setZoomMinX(1.5); }, 2320, leDouble(1.5)},
@@ -166,16 +170,16 @@ TEST(MainLayout, PropertiesAndDefaultsLandAtTheirFieldsPlaces) {
       {"TAX table 19, loop L9", [](ChartState& c) { intAt(c, KV527_ATTR(TAX), 19) = 640; }, 10166 + 19 * 20,
        le32(640)},
       // Version 6017.
-      {"YAxisLabel axis 9, loop L10",
-       [](ChartState& c) { c.setYAxisLabel(9, u"Nine \u00b0C"); }, 10622 + 3 * 204 + 24, archived(u"Nine \u00b0C")},
+      {"YAxisLabel axis 9, loop L10", [](ChartState& c) { c.setYAxisLabel(9, u"Nine \u00b0C"); },
+       10622 + 3 * 204 + 24, archived(u"Nine \u00b0C")},
       {"AxisFormatY axis 15, 615",
        [](ChartState& c) { c.at<std::u16string>(KV527_ATTR(AxisFormatY), 15) = u"#"; }, 12662 + 9 * 4,
        archived(u"#")},
-      {"GraphBmpHandle axis 11, loop L13", [](ChartState& c) { intAt(c, KV527_ATTR(GraphBmpHandle), 11) = 9; },
-       12982 + 5 * 20 + 16, le32(9)},
+      {"GraphBmpHandle axis 11, loop L13",
+       [](ChartState& c) { intAt(c, KV527_ATTR(GraphBmpHandle), 11) = 9; }, 12982 + 5 * 20 + 16, le32(9)},
       {"GraphBmpFilename axis 12, 643",
-       [](ChartState& c) { c.at<std::u16string>(KV527_ATTR(GraphBmpFilename), 12) = u"g.bmp"; }, 13182 + 6 * 4,
-       archived(u"g.bmp")},
+       [](ChartState& c) { c.at<std::u16string>(KV527_ATTR(GraphBmpFilename), 12) = u"g.bmp"; },
+       13182 + 6 * 4, archived(u"g.bmp")},
       {"AxisBorderType axis 0, loop L15", [](ChartState& c) { intAt(c, KV527_ATTR(AxisBorderType), 0) = 3; },
        13382 + 12, le32(3)},
       {"TAText table 33, loop L16",
@@ -185,22 +189,26 @@ TEST(MainLayout, PropertiesAndDefaultsLandAtTheirFieldsPlaces) {
        13650 + 40 * 120 - 4, le32(2)},
       // Versions 6018 to 6102.
       {"TAItalic table 45, loop L17",
-       [](ChartState& c) { c.at<std::vector<uint32_t>>(KV527_ATTR(TAItalic), 45) = {1, 2}; },
+       [](ChartState& c) {
+         c.at<std::vector<uint32_t>>(KV527_ATTR(TAItalic), 45) = {1, 2};
+       },
        18454 + 45 * 12 + 4, le32(2) + le32(1) + le32(2)},
       {"ForceGridLinesRY axis 15, loop L19",
        [](ChartState& c) { intAt(c, KV527_ATTR(ForceGridLinesRY), 15) = 3; }, 20018 - 112 - 36 - 4 - 8 - 4,
        le32(3)},
       // Versions 7000 to 7015.
-      {"ReservedZero 756 always 0", [](ChartState& c) { intAt(c, KV527_ATTR(ReservedZero)) = 77; }, 19930, le32(0)},
+      {"ReservedZero 756 always 0", [](ChartState& c) { intAt(c, KV527_ATTR(ReservedZero)) = 77; }, 19930,
+       le32(0)},
       {"ZoomWindowBmpHandle 771 and Property3381 772",
        [](ChartState& c) {
          intAt(c, KV527_ATTR(ZoomWindowBmpHandle)) = 5;
          intAt(c, KV527_ATTR(Property3381)) = 6;
        },
        19990, le32(5) + le32(6)},
-      {"GridBold written twice, 783", [](ChartState& c) { intAt(c, KV527_ATTR(GridBold)) = 1; }, 20038, le32(1)},
-      {"GridBold second copy, 832", [](ChartState& c) { intAt(c, KV527_ATTR(GridBold)) = 1; }, 21490 - 216 + 140,
+      {"GridBold written twice, 783", [](ChartState& c) { intAt(c, KV527_ATTR(GridBold)) = 1; }, 20038,
        le32(1)},
+      {"GridBold second copy, 832", [](ChartState& c) { intAt(c, KV527_ATTR(GridBold)) = 1; },
+       21490 - 216 + 140, le32(1)},
       {"TAGradientColor table 37, loop L20",
        [](ChartState& c) { intAt(c, KV527_ATTR(TAGradientColor), 37) = 0x00FF8040; }, 20074 + 37 * 20,
        le32(0x00FF8040)},
@@ -251,7 +259,8 @@ TEST(MainRoundTrip, SecondStoreDiffersOnlyWhereTheReaderAdjusts) {
   std::set<int> differing;
   for (size_t i = 0; i < a.size(); ++i) {
     ASSERT_EQ(a[i].field, b[i].field);
-    if (slice(first, a[i].offset, a[i].end - a[i].offset) != slice(second, b[i].offset, b[i].end - b[i].offset)) {
+    if (slice(first, a[i].offset, a[i].end - a[i].offset) !=
+        slice(second, b[i].offset, b[i].end - b[i].offset)) {
       ASSERT_EQ(a[i].field->block, Block::Main);
       differing.insert(a[i].field->number);
     }
@@ -301,7 +310,8 @@ TEST(MainReader, SpecialFieldsTakeWhatTheReaderKeeps) {
       {"separator size 1000", withElements({{387, 0, le32(1000)}}), sep, 100},
       {"separator size 0", withElements({{387, 0, le32(0)}}), sep, 0},
       {"separator size 300", withElements({{387, 0, le32(300)}}), sep, 300},
-      {"AntiAliasText 0x101", withElements({{543, 0, le32(0x101)}}), [](auto& c) { return c.AntiAliasText(); }, 1},
+      {"AntiAliasText 0x101", withElements({{543, 0, le32(0x101)}}),
+       [](auto& c) { return c.AntiAliasText(); }, 1},
       {"AntiAliasGraphics 0xFFFFFF02", withElements({{544, 0, le32(0xFFFFFF02)}}),
        [](auto& c) { return c.AntiAliasGraphics(); }, 2},
       {"Property2121: the second copy", withElements({{522, 0, leFloat(1.0f)}, {540, 0, leFloat(-3.0f)}}),
@@ -361,9 +371,10 @@ TEST(MainReader, ResetsAndReleasesHappenAtTheirPlacesInEveryArchive) {
   const Case cases[] = {
       {"current", current, true, true, true, true, true, true, true},
       {"untagged", olderArchive(source, 0, false), true, false, false, false, false, false, false},
-      {"version 3011, before the bitmaps", olderArchive(source, 3011), true, true, true, true, false, false, false},
-      {"version 6016, bitmaps of axes 0 to 5 only", olderArchive(source, 6016), true, true, true, true, true, true,
+      {"version 3011, before the bitmaps", olderArchive(source, 3011), true, true, true, true, false, false,
        false},
+      {"version 6016, bitmaps of axes 0 to 5 only", olderArchive(source, 6016), true, true, true, true, true,
+       true, false},
       {"cut in table 7 of loop L6", cutIn3024, false, true, false, false, false, false, false},
       {"cut in loop L18", cutIn6023, false, true, true, false, true, true, true},
   };
