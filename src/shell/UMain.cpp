@@ -26,8 +26,11 @@
 #include <QVBoxLayout>
 
 #include "Errors.h"
+#include "LcdPictures.h"
+#include "LiveMonitor.h"
 #include "Settings.h"
 #include "ShellPictures.h"
+#include "ShowMessage.h"
 #include "StatusBar.h"
 #include "SystemServices.h"
 #include "TerminationSignals.h"
@@ -38,6 +41,9 @@ TfrmMain* frmMain = nullptr;
 namespace {
 // How long the close step waits for a running watchdog tick, in days (about 2.6 s).
 constexpr TDateTime kTimerBusyWait = 0.00003;
+// Where the real-time list goes below: the real-time graph's size at start-up.
+constexpr int kRealTimeGraphWidth = 700;
+constexpr int kRealTimeGraphHeight = 400;
 
 QToolButton* MakePictureButton(QWidget* parent, const char* name, const QString& picture, const QString& hint,
                                bool flat, bool disabledForm = true) {
@@ -99,7 +105,8 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
       SystemClock(clock),
       Comm2(*comm2),
       TerminateApplication([] { QCoreApplication::quit(); }),
-      comm2_(std::move(comm2)) {
+      comm2_(std::move(comm2)),
+      link_(Comm2, clock, records, *this, *this, *this) {
   // The create step may reach the window through frmMain.
   frmMain = this;
   setObjectName(QStringLiteral("frmMain"));
@@ -121,6 +128,7 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   MdiClient->setObjectName(QStringLiteral("ClientArea"));
   column->addWidget(MdiClient, 1);
   setCentralWidget(body);
+  monitor_ = std::make_unique<LiveMonitor>(MonitorServices{Records, Comm2, SystemClock, *this, *this, *this}, *MdiClient);
 
   StatusBar1 = new TStatusBar(this, {100, 50});
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -149,12 +157,45 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
   SaveDialog1->setSizeGripEnabled(true);
 
+  ConnectHandlers();
   FormCreate();
   SubclassClient();
 }
 
 TfrmMain::~TfrmMain() {
+  // Nothing of ours may run while the members the handlers use are going away.
+  ThTimer1->stop();
+  flashTimer->stop();
+  Comm2.SetOnRxChar(nullptr);
+  if (hourglass_) QGuiApplication::restoreOverrideCursor();
   if (frmMain == this) frmMain = nullptr;
+}
+
+// The events of the port, the timers and the controls of the live side. Checkable menu items get
+// their check from the handlers alone, so Qt's own flip on a click is undone first.
+void TfrmMain::ConnectHandlers() {
+  Comm2.SetOnError(&TfrmMain::Comm2Error);
+  connect(ThTimer1, &QTimer::timeout, this, [this] { Guarded([this] { ThTimer1Timer(); }); });
+  connect(flashTimer, &QTimer::timeout, this, [this] { Guarded([this] { flashTimerTimer(); }); });
+  connect(ComboBoxDeviceName, QOverload<int>::of(&QComboBox::activated), this,
+          [this](int) { Guarded([this] { ComboBoxDeviceNameChange(); }); });
+
+  connect(ControlPanel1, &QAction::triggered, this, [this](bool checked) {
+    ControlPanel1->setChecked(!checked);
+    Guarded([this] { ControlPanel1Click(); });
+  });
+  connect(RealTimeList1, &QAction::triggered, this, [this] { Guarded([this] { RealTimeList1Click(); }); });
+
+  auto run = [this] { Guarded([this] { btnRunClick(); }); };
+  connect(btnRun, &QToolButton::clicked, this, run);
+  connect(Run1, &QAction::triggered, this, run);
+  auto pause = [this] { Guarded([this] { btnPauseClick(); }); };
+  connect(btnPause, &QToolButton::clicked, this, pause);
+  connect(Stop1, &QAction::triggered, this, pause);
+  connect(btnClear, &QToolButton::clicked, this, [this] { Guarded([this] { btnClearClick(); }); });
+  auto rate = [this](int) { Guarded([this] { cmbMinuteChange(); }); };
+  connect(cmbMinute, QOverload<int>::of(&QComboBox::activated), this, rate);
+  connect(cmbSecond, QOverload<int>::of(&QComboBox::activated), this, rate);
 }
 
 void TfrmMain::CreateToolbar() {
@@ -320,6 +361,7 @@ void TfrmMain::CloseSplash() {
 // the restored position, the port list.
 void TfrmMain::FormCreate() {
   ReadSettings();
+  LoadLcdImages(LcdImages);
   CentreWindow();
   FillPortList();
 }
@@ -355,10 +397,13 @@ void TfrmMain::FillPortList() {
 // it open; streaming started when a meter answered; the real-time list below the graph; the
 // panel's displays blanked; the focus to the graph.
 void TfrmMain::FormShow() {
+  monitor_->CreatePanel();
   SetUpDataFolder();
   SetOpenDialogFolder();
   SetSplashText(QStringLiteral("Initialing COM Port ...."));
-  CloseSplash();
+  link_.ConnectAtStartUp();
+  monitor_->CreateRealTimeList(kRealTimeGraphWidth, kRealTimeGraphHeight);
+  monitor_->BlankDisplays();
 }
 
 void TfrmMain::SetUpDataFolder() {
@@ -393,8 +438,7 @@ void TfrmMain::FormClose() {
     ThTimer1->stop();
     Comm2.SetActive(false);
   }
-  for (QPixmap& picture : LcdImages.MainDigits) picture = QPixmap();
-  for (QPixmap& picture : LcdImages.SubDigits) picture = QPixmap();
+  FreeLcdImages(LcdImages);
   TerminateApplication();
 }
 
@@ -436,3 +480,117 @@ std::unique_ptr<TerminationSignals> CloseOnTerminationSignals(TfrmMain& window) 
     });
   });
 }
+
+// ---- the meter link ----
+
+void TfrmMain::Comm2RxChar() { link_.Comm2RxChar(); }
+
+void TfrmMain::Comm2Error(TComPort& sender, const EComError& e, TComAction& action) {
+  MeterLinkController::Comm2Error(sender, e, action);
+}
+
+void TfrmMain::ThTimer1Timer() { link_.ThTimer1Timer(); }
+
+void TfrmMain::ComboBoxDeviceNameChange() { link_.ComboBoxDeviceNameChange(); }
+
+bool TfrmMain::IdentifyMeter(const QByteArray& reply) { return link_.IdentifyMeter(reply); }
+
+void TfrmMain::SetStatusText(int panel, const QString& text) { StatusBar1->SetPanelText(panel, text); }
+
+void TfrmMain::SetRunEnabled(bool enabled) {
+  btnRun->setEnabled(enabled);
+  Run1->setEnabled(enabled);
+}
+
+void TfrmMain::SetPauseEnabled(bool enabled) {
+  btnPause->setEnabled(enabled);
+  Stop1->setEnabled(enabled);
+}
+
+int TfrmMain::PortCount() const { return ComboBoxDeviceName->count(); }
+
+QString TfrmMain::PortText(int index) const {
+  return index >= 0 && index < ComboBoxDeviceName->count() ? ComboBoxDeviceName->itemText(index) : QString();
+}
+
+QString TfrmMain::CurrentPortText() const { return ComboBoxDeviceName->currentText(); }
+
+int TfrmMain::CurrentPortIndex() const { return ComboBoxDeviceName->currentIndex(); }
+
+// A selection made here is not the user's: `activated` stays silent, so the port change does not run.
+void TfrmMain::SelectPort(int index) {
+  ComboBoxDeviceName->setCurrentIndex(index >= 0 && index < ComboBoxDeviceName->count() ? index : -1);
+}
+
+void TfrmMain::RemovePort(int index) { ComboBoxDeviceName->removeItem(index); }
+
+void TfrmMain::SetHourglassCursor(bool on) {
+  if (on == hourglass_) return;
+  hourglass_ = on;
+  if (on)
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TfrmMain::AttachReceiveHandler() {
+  Comm2.SetOnRxChar([this](TComPort&, int) { Comm2RxChar(); });
+}
+
+void TfrmMain::DetachReceiveHandler() { Comm2.SetOnRxChar(nullptr); }
+
+void TfrmMain::SetTimerEnabled(bool enabled) {
+  // Enabling a running timer must not restart its period.
+  if (!enabled)
+    ThTimer1->stop();
+  else if (!ThTimer1->isActive())
+    ThTimer1->start();
+}
+
+int TfrmMain::TimerInterval() const { return ThTimer1->interval(); }
+
+void TfrmMain::SetTimerInterval(int ms) { ThTimer1->setInterval(ms); }
+
+// ---- the live side ----
+
+void TfrmMain::DisplayFrame(const std::array<uint8_t, 11>& frame) { monitor_->DisplayFrame(frame); }
+
+bool TfrmMain::PanelOpen() const { return monitor_->PanelOpen(); }
+
+void TfrmMain::SetNoLinkLabelVisible(bool visible) { monitor_->SetNoLinkLabelVisible(visible); }
+
+bool TfrmMain::RealTimeGraphOpen() const { return OpenWindows.RealTimeGraph != nullptr; }
+
+// The real-time graph takes the sample here once it can be open.
+void TfrmMain::AddRealTimePoint(TDateTime, const RealTimeSample&, const RealTimeSample&, const RealTimeSample&) {}
+
+bool TfrmMain::RealTimeListOpen() const { return monitor_->RealTimeListOpen(); }
+
+void TfrmMain::AddRealTimeListRow(TDateTime time) { monitor_->AddRealTimeListRow(time); }
+
+void TfrmMain::ShowMessage(const QString& text) { ::ShowMessage(text); }
+
+void TfrmMain::SetControlPanelChecked(bool checked) { ControlPanel1->setChecked(checked); }
+
+// Both come with the real-time graph window; until it can be open nothing calls them.
+void TfrmMain::RelabelRealTimeGraph(const QString&) {}
+void TfrmMain::RestoreRealTimeGraph() {}
+
+void TfrmMain::flashTimerTimer() { monitor_->flashTimerTimer(); }
+
+void TfrmMain::ControlPanel1Click() { monitor_->ControlPanel1Click(); }
+
+void TfrmMain::RealTimeList1Click() { monitor_->RealTimeList1Click(); }
+
+void TfrmMain::btnRunClick() { monitor_->btnRunClick(); }
+
+void TfrmMain::btnPauseClick() { monitor_->btnPauseClick(); }
+
+// The graph's points start again, so the next sampling tick takes a sample at once; then the
+// real-time graph, once it can be open, and the real-time list are emptied.
+void TfrmMain::btnClearClick() {
+  RealTimePlot.PointCount = 0;
+  monitor_->ClearRealTimeList();
+}
+
+void TfrmMain::cmbMinuteChange() { monitor_->cmbMinuteChange(*cmbMinute, *cmbSecond); }

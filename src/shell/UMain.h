@@ -12,6 +12,9 @@
 
 #include "Clock.h"
 #include "ComPort.h"
+#include "LinkInterfaces.h"
+#include "MeterLinkController.h"
+#include "PanelHost.h"
 #include "SharedRecords.h"
 
 class QAction;
@@ -26,9 +29,12 @@ class QPrinter;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class LiveMonitor;
 class TStatusBar;
 
-class TfrmMain : public QMainWindow {
+// Besides the window itself it is the link's window, timer and live views, and the live panel's
+// host: the link and the monitor reach the controls only through those sides.
+class TfrmMain : public QMainWindow, public LinkWindow, public LinkTimer, public LiveViews, public PanelHost {
   Q_OBJECT
  public:
   // Creates the window with every control in its initial state and runs the create step. The
@@ -129,7 +135,7 @@ class TfrmMain : public QMainWindow {
   // The start-up splash: whether it is still open, its text line, and closing it (once).
   bool SplashOpen() const;
   void SetSplashText(const QString& text);
-  void CloseSplash();
+  void CloseSplash() override;
 
   // Create, first show and close.
   void FormCreate();
@@ -142,6 +148,60 @@ class TfrmMain : public QMainWindow {
   void About1Click();
   void Contents1Click();
 
+  // The meter link's handlers.
+  void Comm2RxChar();
+  static void Comm2Error(TComPort& sender, const EComError& e, TComAction& action);
+  void ThTimer1Timer();
+  void ComboBoxDeviceNameChange();
+  bool IdentifyMeter(const QByteArray& reply) override;
+
+  // The live side's handlers.
+  void flashTimerTimer();
+  void ControlPanel1Click();
+  void RealTimeList1Click();
+  void btnRunClick();
+  void btnPauseClick();
+  void btnClearClick();
+  void cmbMinuteChange();
+
+  // The live panel, the real-time list and the graphing commands.
+  LiveMonitor& Monitor() { return *monitor_; }
+
+  // ---- LinkWindow ----
+  void SetStatusText(int panel, const QString& text) override;
+  void SetRunEnabled(bool enabled) override;
+  void SetPauseEnabled(bool enabled) override;
+  int PortCount() const override;
+  QString PortText(int index) const override;
+  QString CurrentPortText() const override;
+  int CurrentPortIndex() const override;
+  void SelectPort(int index) override;
+  void RemovePort(int index) override;
+  void SetHourglassCursor(bool on) override;
+  void AttachReceiveHandler() override;
+  void DetachReceiveHandler() override;
+
+  // ---- LinkTimer (ThTimer1) ----
+  void SetTimerEnabled(bool enabled) override;
+  int TimerInterval() const override;
+  void SetTimerInterval(int ms) override;
+
+  // ---- LiveViews ----
+  void DisplayFrame(const std::array<uint8_t, 11>& frame) override;
+  bool PanelOpen() const override;
+  void SetNoLinkLabelVisible(bool visible) override;
+  bool RealTimeGraphOpen() const override;
+  void AddRealTimePoint(TDateTime time, const RealTimeSample& rh, const RealTimeSample& temperature,
+                        const RealTimeSample& dewPoint) override;
+  bool RealTimeListOpen() const override;
+  void AddRealTimeListRow(TDateTime time) override;
+
+  // ---- PanelHost ----
+  void ShowMessage(const QString& text) override;
+  void SetControlPanelChecked(bool checked) override;
+  void RelabelRealTimeGraph(const QString& unit) override;
+  void RestoreRealTimeGraph() override;
+
   // Whether the MDI client has its own look (no border, no scroll bars) in place.
   bool ClientSubclassed() const { return clientSubclassed_; }
 
@@ -153,6 +213,7 @@ class TfrmMain : public QMainWindow {
   void CreateToolbar();
   void CreateMenus();
   void CreateHiddenPanel();
+  void ConnectHandlers();
   void SubclassClient();
   void RestoreClientProc();
 
@@ -164,6 +225,9 @@ class TfrmMain : public QMainWindow {
   void SetOpenDialogFolder();
 
   std::unique_ptr<TComPort> comm2_;
+  MeterLinkController link_;
+  std::unique_ptr<LiveMonitor> monitor_;  // made once the MDI area exists
+  bool hourglass_ = false;
   std::unique_ptr<QPrinter> printer_;
   QPointer<QPrintDialog> printerSetupDialog_;
   bool clientSubclassed_ = false;
