@@ -178,6 +178,7 @@ void TfrmPanel::DrawSub(const SubDigitIndexes& digits) {
 
 bool TfrmPanel::SendKey(char letter) {
   TMeterLink& link = records_.MeterLink;
+  if (KeyHeldOff()) return false;
   if (!link.Connected) {
     services_.Host.ShowMessage(QString::fromLatin1(kNoConnection));
     return false;
@@ -213,6 +214,11 @@ bool TfrmPanel::SendKey(char letter) {
   return true;
 }
 
+// The receive handler's re-handshake pauses with messages running, so a key can be pressed in the
+// middle of it. Taking the port then would give the receive handler and the watchdog back before
+// the re-handshake is done, and a message box would hold the re-handshake up; the key does nothing.
+bool TfrmPanel::KeyHeldOff() const { return records_.MeterLink.RxBusy; }
+
 void TfrmPanel::btnRELClick() { SendKey('E'); }
 void TfrmPanel::btnHOLDClick() { SendKey('H'); }
 void TfrmPanel::btnTTClick() { SendKey('T'); }
@@ -221,6 +227,7 @@ void TfrmPanel::btnCFClick() { SendKey('C'); }
 void TfrmPanel::btnMMAMouseDown() { MmaPressTime = TimeOfDay(services_.Time.Now()); }
 
 void TfrmPanel::btnMMAMouseUp() {
+  if (KeyHeldOff()) return;
   if (!records_.MeterLink.Connected) {
     services_.Host.ShowMessage(QString::fromLatin1(kNoConnection));
     return;

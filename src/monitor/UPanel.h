@@ -105,6 +105,7 @@ class TfrmPanel : public QWidget {
   QLabel* Picture(const QRect& place, const QPixmap& picture, bool shown);
   TPanelKey* Key(const QRect& place, const QString& hint);
   void BecomeWindow(bool stayOnTop);
+  bool KeyHeldOff() const;
   void FormClose();
 
   MonitorServices services_;

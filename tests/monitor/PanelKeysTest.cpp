@@ -98,6 +98,29 @@ TEST_F(PanelKeysTest, WithoutConnectionNothingIsSentAndTheUserIsTold) {
   EXPECT_FALSE(records.LiveReading.Status.Hold);
 }
 
+TEST_F(PanelKeysTest, KeysDoNothingWhileTheReceiveHandlerHoldsThePort) {
+  records.MeterLink.RxBusy = true;
+  for (const bool connected : {true, false}) {
+    SCOPED_TRACE(connected ? "link up" : "link down");
+    records.MeterLink.Connected = connected;
+    Click(Panel()->btnHOLD);
+    Click(Panel()->btnREL);
+    PressMaxMin(2500);
+    EXPECT_FALSE(Panel()->SendKey('T'));
+    EXPECT_TRUE(meter.Writes().empty());
+    EXPECT_TRUE(main.Log.empty());
+    EXPECT_TRUE(main.TimerEnabled);
+    EXPECT_TRUE(main.RxAttached);
+    EXPECT_TRUE(main.Messages.empty());
+    EXPECT_FALSE(records.MeterLink.PanelKeyPressed);
+    EXPECT_FALSE(records.LiveReading.Status.Hold);
+  }
+  records.MeterLink.RxBusy = false;
+  records.MeterLink.Connected = true;
+  Click(Panel()->btnHOLD);
+  EXPECT_EQ(meter.Writes().size(), 1u);
+}
+
 TEST_F(PanelKeysTest, StuckWatchdogFlagGivesUpInsteadOfHanging) {
   records.MeterLink.TimerBusy = true;
   EXPECT_FALSE(Panel()->SendKey('E'));
