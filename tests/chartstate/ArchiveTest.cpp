@@ -11,7 +11,6 @@
 
 using namespace kv527::chartstate;
 using namespace kv527::chartstate::test;
-using Bytes = std::vector<uint8_t>;
 
 namespace {
 
@@ -37,7 +36,6 @@ void expectElements(const ChartState& after, const ChartState& from, const Chart
   }
 }
 
-Bytes slice(const Bytes& b, size_t at, size_t n) { return Bytes(b.begin() + at, b.begin() + at + n); }
 
 }  // namespace
 

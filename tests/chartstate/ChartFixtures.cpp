@@ -19,7 +19,7 @@ uint32_t mix(uint32_t x) {
 std::u16string text(uint32_t v) {
   std::u16string s = u"T\u00e9\u4e2d";  // Latin, accented, CJK
   for (uint32_t n = v % 5; n; --n) s.push_back(static_cast<char16_t>(u'a' + (v >> n) % 26));
-  if (v & 1) s.push_back(0xD800);  // a lone high surrogate
+  if (v & 1) s.push_back(0xD800);                    // a lone high surrogate
   if (v & 2) s.insert(s.begin(), char16_t{0xDC01});  // a lone low surrogate first
   return s;
 }
@@ -31,7 +31,8 @@ Value variedValue(Enc e, uint32_t v) {
     case Enc::Byte:
       return static_cast<int32_t>((v % 255) + 1);
     case Enc::Float:
-      return (v & 4) ? uint32_t{0x7fc00001u + (v & 0xff)} : (v | 1u);  // quiet NaNs with payloads, or any bits
+      return (v & 4) ? uint32_t{0x7fc00001u + (v & 0xff)}
+                     : (v | 1u);  // quiet NaNs with payloads, or any bits
     case Enc::Double:
       return (v & 4) ? uint64_t{0xfff4000000000000ull + v} : (uint64_t{v} << 32 | mix(v) | 1u);
     case Enc::String:
@@ -40,7 +41,8 @@ Value variedValue(Enc e, uint32_t v) {
     case Enc::Rec36:
     case Enc::Rec368: {
       Record r(recordSize(e));
-      for (size_t i = 0; i < r.size(); ++i) r[i] = static_cast<uint8_t>(mix(v + static_cast<uint32_t>(i)) | 1);
+      for (size_t i = 0; i < r.size(); ++i)
+        r[i] = static_cast<uint8_t>(mix(v + static_cast<uint32_t>(i)) | 1);
       return r;
     }
     case Enc::UIntArray:
@@ -51,7 +53,8 @@ Value variedValue(Enc e, uint32_t v) {
     }
     case Enc::FloatArray: {
       std::vector<float> a(1 + v % 4);
-      for (size_t i = 0; i < a.size(); ++i) a[i] = floatFromBits(i == 0 ? 0x7f800001u + (v & 0xff) : mix(v + 7 * i));
+      for (size_t i = 0; i < a.size(); ++i)
+        a[i] = floatFromBits(i == 0 ? 0x7f800001u + (v & 0xff) : mix(v + 7 * i));
       return a;
     }
     case Enc::DoubleArray: {
@@ -78,7 +81,8 @@ ChartState variedChart(uint32_t seed) {
   for (size_t key = 0; key < kRowCount; ++key) {
     if (layout.rowKey[key] != static_cast<int>(key)) continue;
     for (int i = 0; i < layout.extent[key]; ++i)
-      s.slot(static_cast<int>(key), i) = variedValue(row(key).enc, mix(seed * 7919u + static_cast<uint32_t>(key) * 131u + i));
+      s.slot(static_cast<int>(key), i) =
+          variedValue(row(key).enc, mix(seed * 7919u + static_cast<uint32_t>(key) * 131u + i));
   }
   return s;
 }
@@ -113,7 +117,9 @@ void writeCount(ArchiveWriter& w, Enc cls, uint32_t version, size_t n) {
   }
 }
 
-void writeOlder(ArchiveWriter& w, Enc e, const Value& v, uint32_t version) {
+}  // namespace
+
+void writeOlderElement(ArchiveWriter& w, Enc e, const Value& v, uint32_t version) {
   switch (e) {
     case Enc::UIntArray:
     case Enc::DWordArray: {
@@ -146,9 +152,62 @@ void writeOlder(ArchiveWriter& w, Enc e, const Value& v, uint32_t version) {
       w.element(e, v);
   }
 }
+
+namespace {
+void putField(std::vector<uint8_t>& b, const std::string& text, size_t size) {
+  for (size_t i = 0; i < size; ++i) b.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+}
 }  // namespace
 
-std::vector<uint8_t> olderArchive(const ChartState& state, uint32_t version, bool tagged) {
+std::vector<uint8_t> OldExtraAxisRecord::bytes() const {
+  ArchiveWriter w;
+  w.i32(first);
+  w.u32(bitsOfFloat(f4));
+  w.u32(bitsOfFloat(f8));
+  putField(w.bytes, title, 64);
+  w.u32(bitsOfFloat(f76));
+  w.u32(bitsOfFloat(f80));
+  putField(w.bytes, text, 16);
+  for (int32_t v : words) w.i32(v);
+  return std::move(w.bytes);
+}
+
+std::vector<uint8_t> OldExtraAxisForm::bytes() const {
+  std::vector<uint8_t> b;
+  for (const OldExtraAxisRecord& r : records) {
+    const auto one = r.bytes();
+    b.insert(b.end(), one.begin(), one.end());
+  }
+  ArchiveWriter w;
+  for (uint32_t v : words3127) w.u32(v);
+  for (uint32_t v : words3128) w.u32(v);
+  b.insert(b.end(), w.bytes.begin(), w.bytes.end());
+  return b;
+}
+
+OldExtraAxisForm variedOldExtraAxisForm(uint32_t seed) {
+  OldExtraAxisForm f;
+  for (uint32_t k = 0; k < 10; ++k) {
+    OldExtraAxisRecord& r = f.records[k];
+    const uint32_t v = mix(seed * 31u + k);
+    r.first = static_cast<int32_t>(v | 1u);
+    r.f4 = static_cast<float>(k) + 0.5f;
+    r.f8 = static_cast<float>(v % 1000);
+    r.title = "Axis \xb0" + std::to_string(v % 97);  // a Windows-1252 degree sign
+    r.f76 = -static_cast<float>(k);
+    r.f80 = 1.0f / static_cast<float>(k + 1);
+    r.text = "t" + std::to_string(k);
+    for (uint32_t i = 0; i < 5; ++i) r.words[i] = static_cast<int32_t>(mix(v + i));
+  }
+  for (uint32_t i = 0; i < 8; ++i) {
+    f.words3127[i] = mix(seed + 100 + i) | 1u;
+    f.words3128[i] = mix(seed + 200 + i) | 1u;
+  }
+  return f;
+}
+
+std::vector<uint8_t> olderArchive(const ChartState& state, uint32_t version, bool tagged,
+                                  const OldExtraAxisForm* old) {
   const ChartLayout& layout = ChartLayout::instance();
   ArchiveWriter w;
   if (tagged) {
@@ -157,9 +216,17 @@ std::vector<uint8_t> olderArchive(const ChartState& state, uint32_t version, boo
   } else {
     version = 0;
   }
-  auto put = [&](size_t r, int index) { writeOlder(w, row(r).enc, state.slot(layout.rowKey[r], index), version); };
+  auto put = [&](size_t r, int index) {
+    writeOlderElement(w, row(r).enc, state.slot(layout.rowKey[r], index), version);
+  };
   forEachElement(0, kRootFieldCount, put);
   for (const Segment& seg : mainSegments()) {
+    if (seg.gate == 6000 && version >= 3012 && version < 6000) {
+      const auto form = (old ? *old : variedOldExtraAxisForm(version)).bytes();
+      w.raw(form.data(), form.size());
+      w.i32(state.at<int32_t>(KV527_ATTR(DateTimeShowSeconds)));
+      continue;
+    }
     if (seg.gate != GATE_ALL && (version == 0 || version < seg.gate)) continue;
     forEachElement(seg.firstRow, seg.endRow, put);
   }

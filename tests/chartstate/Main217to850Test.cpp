@@ -14,39 +14,14 @@
 
 using namespace kv527::chartstate;
 using namespace kv527::chartstate::test;
-using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-Bytes le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-Bytes leFloat(float f) { return le32(bitsOfFloat(f)); }
-Bytes leDouble(double d) {
-  Bytes b(8);
-  std::memcpy(b.data(), &d, 8);
-  return b;
-}
 // A short text in the archive's UTF-16 form.
 Bytes archived(const std::u16string& s) {
   Bytes b = {0xff, 0xfe, 0xff, uint8_t(s.size())};
   for (char16_t c : s) b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8)});
   return b;
-}
-// Code units as they sit in a record, NUL-filled to `units`.
-Bytes units(const std::u16string& s, size_t units) {
-  Bytes b;
-  for (size_t i = 0; i < units; ++i) {
-    const char16_t c = i < s.size() ? s[i] : 0;
-    b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8)});
-  }
-  return b;
-}
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-Bytes slice(const Bytes& b, size_t at, size_t n) {
-  if (at + n > b.size()) return {};
-  return Bytes(b.begin() + at, b.begin() + at + n);
 }
 
 const ElementSpan& spanOf(const std::vector<ElementSpan>& spans, int field, int index = 0) {
