@@ -65,3 +65,12 @@ TestHome::~TestHome() {
 }
 
 QString TestHome::Path(const QString& name) const { return name.isEmpty() ? dir_.path() : dir_.filePath(name); }
+
+RecordedBoxes::RecordedBoxes()
+    : previousError_(SetErrorBoxHandler([this](const QString& text) { Errors << text; })),
+      previousMessage_(SetShowMessageHandler([this](const QString& text) { Messages << text; })) {}
+
+RecordedBoxes::~RecordedBoxes() {
+  SetShowMessageHandler(previousMessage_);
+  SetErrorBoxHandler(previousError_);
+}

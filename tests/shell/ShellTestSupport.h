@@ -2,8 +2,12 @@
 // Helpers of the shell's tests: acting inside a modal loop, and a private home and program folder.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+
+#include "Errors.h"
+#include "ShowMessage.h"
 
 class QWidget;
 
@@ -29,4 +33,21 @@ class TestHome {
   QTemporaryDir dir_;
   QByteArray oldHome_;
   QByteArray oldConfig_;
+};
+
+// The standard error box and the message box record their texts here for the life of this object,
+// instead of opening a box that waits for a click.
+class RecordedBoxes {
+ public:
+  RecordedBoxes();
+  ~RecordedBoxes();
+  RecordedBoxes(const RecordedBoxes&) = delete;
+  RecordedBoxes& operator=(const RecordedBoxes&) = delete;
+
+  QStringList Errors;
+  QStringList Messages;
+
+ private:
+  ErrorBoxHandler previousError_;
+  ShowMessageHandler previousMessage_;
 };
