@@ -128,7 +128,8 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   MdiClient->setObjectName(QStringLiteral("ClientArea"));
   column->addWidget(MdiClient, 1);
   setCentralWidget(body);
-  monitor_ = std::make_unique<LiveMonitor>(MonitorServices{Records, Comm2, SystemClock, *this, *this, *this}, *MdiClient);
+  monitor_ = std::make_unique<LiveMonitor>(MonitorServices{Records, Comm2, SystemClock, *this, *this, *this},
+                                           *MdiClient);
 
   StatusBar1 = new TStatusBar(this, {100, 50});
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -562,7 +563,8 @@ void TfrmMain::SetNoLinkLabelVisible(bool visible) { monitor_->SetNoLinkLabelVis
 bool TfrmMain::RealTimeGraphOpen() const { return OpenWindows.RealTimeGraph != nullptr; }
 
 // The real-time graph takes the sample here once it can be open.
-void TfrmMain::AddRealTimePoint(TDateTime, const RealTimeSample&, const RealTimeSample&, const RealTimeSample&) {}
+void TfrmMain::AddRealTimePoint(TDateTime, const RealTimeSample&, const RealTimeSample&,
+                                const RealTimeSample&) {}
 
 bool TfrmMain::RealTimeListOpen() const { return monitor_->RealTimeListOpen(); }
 

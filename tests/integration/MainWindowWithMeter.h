@@ -47,7 +47,9 @@ class MainWindowWithMeter : public ::testing::Test {
     config.meter.script = {kv527sim::LiveSample{0x40, 0x00, 456, 234, 112}};
     return StartMeter(config);
   }
-  static QString PathOf(const kv527sim::SimulatedMeter& meter) { return QString::fromStdString(meter.SlavePath()); }
+  static QString PathOf(const kv527sim::SimulatedMeter& meter) {
+    return QString::fromStdString(meter.SlavePath());
+  }
 
   // Creates the main window with `ports` listed and shows it: the first show searches the ports.
   TfrmMain& StartProgram(const QStringList& ports) {
@@ -72,7 +74,8 @@ class MainWindowWithMeter : public ::testing::Test {
     wake.start(5);
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!done() && elapsed.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!done() && elapsed.elapsed() < timeoutMs)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
   }
   static void RunFor(int ms) {

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "MainWindowWithMeter.h"
 #include "DateTime.h"
+#include "MainWindowWithMeter.h"
 #include "PanelModel.h"
 #include "StringGrid.h"
 #include "UList.h"
@@ -81,7 +81,8 @@ TEST_F(MainWindowTest, PanelShowsTheMetersReadingAndFollowsHoldPressedOnIt) {
   meter.SetScript({});
   QTest::mouseClick(Panel()->btnHOLD, Qt::LeftButton);
   EXPECT_TRUE(Records.LiveReading.Status.Hold);
-  ASSERT_TRUE(RunUntil([&] { return meter.Status().commands["H"] == 1 && !Panel()->imgHOLD->isHidden(); }, 8000));
+  ASSERT_TRUE(
+      RunUntil([&] { return meter.Status().commands["H"] == 1 && !Panel()->imgHOLD->isHidden(); }, 8000));
   const auto frozen = MainShown();
   const double heldAt = Records.LiveReading.RH.Value;
   ASSERT_TRUE(RunUntil([&] { return Records.LiveReading.RH.Value != heldAt; }, 8000));
@@ -179,7 +180,8 @@ TEST_F(MainWindowTest, PortChosenInTheComboBoxMovesTheLinkToTheOtherMeter) {
   // Nothing streams on the new port until the watchdog has given up on the old link and
   // identified the meter there.
   const int acksBefore = second.Status().acks;
-  ASSERT_TRUE(RunUntil([&] { return second.Status().acks >= acksBefore + 2 && Records.MeterLink.Connected; }, 15000));
+  ASSERT_TRUE(
+      RunUntil([&] { return second.Status().acks >= acksBefore + 2 && Records.MeterLink.Connected; }, 15000));
   EXPECT_GE(second.Status().commands["K"], 1);
   EXPECT_FALSE(first.Status().programOpen);
   EXPECT_TRUE(Boxes.Errors.isEmpty());

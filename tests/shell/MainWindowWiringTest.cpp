@@ -233,7 +233,8 @@ TEST_F(MainWindowWiring, PanelKeyPressedDuringTheReHandshakeLeavesItAlone) {
     QTest::mouseClick(Panel()->btnHOLD, Qt::LeftButton);
     pressed = true;
   });
-  ASSERT_TRUE(clock.RunUntil([&] { return pressed && records.MeterLink.Connected && !records.MeterLink.RxBusy; }, 5000));
+  ASSERT_TRUE(clock.RunUntil(
+      [&] { return pressed && records.MeterLink.Connected && !records.MeterLink.RxBusy; }, 5000));
 
   EXPECT_EQ(Letters(meter, writes), "XKVaX");  // the frame that came is taken once the link is up
   EXPECT_TRUE(boxes.Messages.isEmpty());
