@@ -1,0 +1,112 @@
+#include "ChartPrintDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <qwt_plot.h>
+#include <qwt_plot_renderer.h>
+
+#include "CustomizeDialog.h"
+#include "Errors.h"
+#include "PESGraph.h"
+
+namespace {
+const char* const kPdfEntry = "PDF file";
+}
+
+TChartPrintDialog::TChartPrintDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("ChartPrintDialog"));
+  setWindowTitle(QStringLiteral("Print"));
+  setModal(true);
+  auto* column = new QVBoxLayout(this);
+  auto* form = new QFormLayout;
+  cmbPrinter = new QComboBox(this);
+  cmbPrinter->setObjectName(QStringLiteral("cmbPrinter"));
+  cmbPrinter->addItems(QPrinterInfo::availablePrinterNames());
+  cmbPrinter->addItem(QString::fromLatin1(kPdfEntry));
+  const QString defaultPrinter = QPrinterInfo::defaultPrinterName();
+  const int index = defaultPrinter.isEmpty() ? -1 : cmbPrinter->findText(defaultPrinter);
+  cmbPrinter->setCurrentIndex(index >= 0 ? index : 0);
+  edtFileName = new QLineEdit(this);
+  edtFileName->setObjectName(QStringLiteral("edtFileName"));
+  btnBrowse = new QPushButton(QStringLiteral("Browse..."), this);
+  btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
+  auto* fileRow = new QHBoxLayout;
+  fileRow->addWidget(edtFileName, 1);
+  fileRow->addWidget(btnBrowse);
+  rbPortrait = new QRadioButton(QStringLiteral("Portrait"), this);
+  rbPortrait->setObjectName(QStringLiteral("rbPortrait"));
+  rbLandscape = new QRadioButton(QStringLiteral("Landscape"), this);
+  rbLandscape->setObjectName(QStringLiteral("rbLandscape"));
+  rbLandscape->setChecked(true);
+  auto* orientation = new QHBoxLayout;
+  orientation->addWidget(rbPortrait);
+  orientation->addWidget(rbLandscape);
+  orientation->addStretch(1);
+  form->addRow(QStringLiteral("Printer"), cmbPrinter);
+  form->addRow(QStringLiteral("File"), fileRow);
+  form->addRow(QStringLiteral("Orientation"), orientation);
+  column->addLayout(form);
+
+  column->addWidget(OkCancelButtons(this, BitBtnOK, BitBtnCancel));
+
+  connect(cmbPrinter, QOverload<int>::of(&QComboBox::activated), this, [this] { UpdateFileControls(); });
+  connect(edtFileName, &QLineEdit::textChanged, this, [this] { UpdateFileControls(); });
+  connect(btnBrowse, &QPushButton::clicked, this, [this] {
+    Guarded([this] {
+      const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Print to file"), edtFileName->text(),
+                                                        QStringLiteral("PDF files (*.pdf)"));
+      if (!name.isEmpty()) edtFileName->setText(name);
+    });
+  });
+  UpdateFileControls();
+}
+
+bool TChartPrintDialog::PdfChosen() const { return cmbPrinter->currentText() == QLatin1String(kPdfEntry); }
+
+void TChartPrintDialog::UpdateFileControls() {
+  edtFileName->setEnabled(PdfChosen());
+  btnBrowse->setEnabled(PdfChosen());
+  BitBtnOK->setEnabled(!PdfChosen() || !edtFileName->text().trimmed().isEmpty());
+}
+
+bool TChartPrintDialog::Print(PESGraph& chart) const {
+  QPrinter printer(QPrinter::HighResolution);
+  if (PdfChosen()) {
+    if (edtFileName->text().trimmed().isEmpty()) return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(edtFileName->text().trimmed());
+  } else {
+    printer.setPrinterName(cmbPrinter->currentText());
+  }
+  printer.setPageOrientation(rbLandscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
+  return PrintChart(chart, printer);
+}
+
+bool PrintChart(PESGraph& chart, QPrinter& printer) {
+  QwtPlot* plot = chart.Plot();
+  // A chart never laid out on screen prints at its window's designed size.
+  const QSizeF size = plot->width() > 50 && plot->height() > 50 ? QSizeF(plot->size()) : QSizeF(855, 531);
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  // The renderer lays the chart out at the screen's resolution and scales it to the printer's
+  // itself; it is given the largest rectangle of the chart's proportions that fits the page.
+  const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+  const double scale = std::min(page.width() / size.width(), page.height() / size.height());
+  const QSizeF target = size * scale;
+  const QRectF rect(QPointF((page.width() - target.width()) / 2, (page.height() - target.height()) / 2), target);
+  QwtPlotRenderer renderer;
+  renderer.setDiscardFlag(QwtPlotRenderer::DiscardBackground, true);
+  renderer.render(plot, &painter, rect);
+  return painter.end();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The chart's print dialog: a printer of the system or a PDF file, and the page's orientation.
+// OK's caller prints with Print; the chart fills the page with its own proportions.
+#include <QDialog>
+
+class PESGraph;
+class QComboBox;
+class QLineEdit;
+class QPrinter;
+class QPushButton;
+class QRadioButton;
+
+class TChartPrintDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TChartPrintDialog(QWidget* parent);
+
+  // Prints the chart as the dialog is set; false when nothing could be printed (no file name,
+  // a printer or file that does not open).
+  bool Print(PESGraph& chart) const;
+
+  QComboBox* cmbPrinter = nullptr;  // the system's printers, then "PDF file"
+  QLineEdit* edtFileName = nullptr;
+  QPushButton* btnBrowse = nullptr;
+  QRadioButton* rbPortrait = nullptr;
+  QRadioButton* rbLandscape = nullptr;
+  QPushButton* BitBtnOK = nullptr;
+  QPushButton* BitBtnCancel = nullptr;
+
+ private:
+  bool PdfChosen() const;
+  void UpdateFileControls();
+};
+
+// Draws the chart onto the printer's page, as large as the page allows with the proportions it
+// has on screen. False when the printer cannot be drawn on.
+bool PrintChart(PESGraph& chart, QPrinter& printer);

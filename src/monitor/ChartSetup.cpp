@@ -1,0 +1,108 @@
+#include "ChartSetup.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "GraphFile.h"
+#include "PESGraph.h"
+#include "SystemServices.h"
+
+#define CHART_INT(chart, Name) (chart).State().at<int32_t>(KV527_ATTR(Name))
+
+QString TemplateFolder() {
+  QString folder = ProgramFolder();
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder + QStringLiteral("template/");
+}
+
+QString TemplateFile() { return TemplateFolder() + QStringLiteral("graph.ghf"); }
+
+namespace {
+bool TemplateFolderReady(const QString& folder) { return QFileInfo(folder).isDir() || QDir().mkdir(folder); }
+
+[[noreturn]] void CannotCreate(const QString& folder) {
+  throw ETemplateFolderError(QStringLiteral("Cannot create %1 directory.").arg(folder).toStdString());
+}
+}  // namespace
+
+void StoreTemplate(PESGraph& chart) {
+  const QString folder = TemplateFolder();
+  if (!TemplateFolderReady(folder)) CannotCreate(folder);
+  StoreGraphFile(chart, TemplateFile());
+}
+
+void RedrawChart(PESGraph& chart) {
+  chart.PEnarg1 = 0;
+  chart.PEnarg2 = 0;
+  chart.PEactions(sgResetImage);
+  chart.PEactions(sgInvalidateImage);
+}
+
+void ConfigureChart(const TAppSettings& settings, PESGraph& chart, int seriesCount, int pointCount, TDateTime minX,
+                    TDateTime maxX, float minY, float maxY) {
+  auto& state = chart.State();
+  const bool hadTemplate = QFileInfo(TemplateFile()).isFile();
+  if (hadTemplate) LoadGraphFile(chart, TemplateFile());
+
+  state.setPrepareImages(1);
+  state.setCursorPromptTracking(1);
+  chart.SetSubsets(seriesCount);
+  chart.SetPoints(pointCount);
+  state.setNoHelp(1);
+  state.setNullDataValueY(999.9);
+  for (int s = 0; s < chart.Subsets(); ++s) chart.SetYData(s, -1, 0);
+
+  if (!hadTemplate) {
+    state.setPlottingMethod(0, sgSpline);
+    state.setBorderTypes(sgSingleLine);
+    state.setBitmapGradientMode(1);
+    state.setDeskGradientStyle(sgVerticalGradient);
+    chart.SetQuickStyle(sgLightLine);
+    state.setImageAdjustRight(-50);
+    state.setGridStyle(sgDot);
+    chart.SetSubsetColors(0, PEargb(255, 0, 0, 0));
+    chart.SetSubsetColors(1, PEargb(255, 255, 0, 0));
+    chart.SetSubsetColors(2, PEargb(255, 255, 255, 0));
+    for (int s = 0; s < 3; ++s) chart.SetSubsetLineTypes(s, ltThinSolid);
+  }
+
+  state.setShowVertLineAnnotations(1);
+  state.setAllowVertLineAnnotHotSpots(1);
+  state.setLineAnnotationTextSize(80);
+  chart.SetVertLineAnnotationColor(0, PEargb(255, 0, 0, 255));
+  chart.SetVertLineAnnotationColor(1, PEargb(255, 255, 0, 0));
+  state.setLineAnnotationTextSize(100);
+  state.setShowGraphAnnotations(1);
+  state.setGraphAnnotationTextSize(100);
+  state.setAllowPopup(0);
+  state.setAllowSubsetsPage(0);
+  state.setLineGapThreshold(1e20);
+  chart.SetSubsetLabels(0, QStringLiteral("%RH"));
+  chart.SetSubsetLabels(1, QStringLiteral("Temperature"));
+  chart.SetSubsetLabels(2, QStringLiteral("td"));
+  chart.SetYAxisLabel(settings.MainUnit);
+  chart.SetXAxisLabel(QStringLiteral("Time"));
+  chart.SetMainTitle(QString());
+  chart.SetSubTitle(QStringLiteral(" "));
+  state.setDateTimeMode(sgVBDateTime);
+  state.setUsingXDataII(1);
+  chart.SetXAxisLabel(QStringLiteral("Time"));
+  state.setAllowZooming(sgHorzPlusVertZooming);
+  state.setScrollingHorzZoom(1);
+  state.setScrollingVertZoom(1);
+  state.setAllowAxisPage(0);
+  state.setArrowCursor(1);
+  state.setYAxisColor(0, static_cast<int32_t>(PEargb(255, 255, 0, 0)));
+  state.setManualScaleControlY(0, sgManualMinAndMax);
+  chart.SetManualMinY(minY);
+  chart.SetManualMaxY(maxY);
+
+  if (minX != 0.0) {
+    state.setManualScaleControlX(sgManualMinAndMax);
+    chart.SetManualMinX(minX);
+    chart.SetManualMaxX(maxX);
+  }
+  RedrawChart(chart);
+
+  if (!QFileInfo(TemplateFile()).isFile()) StoreTemplate(chart);
+}

@@ -1,0 +1,900 @@
+#include "PESGraph.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRubberBand>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <qwt_date_scale_draw.h>
+#include <qwt_date_scale_engine.h>
+#include <qwt_legend.h>
+#include <qwt_picker_machine.h>
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_grid.h>
+#include <qwt_plot_marker.h>
+#include <qwt_plot_picker.h>
+#include <qwt_scale_engine.h>
+#include <qwt_scale_widget.h>
+#include <qwt_symbol.h>
+
+#include "ChartPrintDialog.h"
+#include "CustomizeDialog.h"
+#include "DateTime.h"
+#include "Errors.h"
+#include "SubsetCurve.h"
+
+using kv527::chartstate::ChartState;
+
+#define CHART_INT(Name) state_.at<int32_t>(KV527_ATTR(Name))
+
+namespace {
+// Far more values than any data set of the meter or any list the program turns into a graph; a
+// chart asking for more (a damaged file) gets no data rather than an allocation it cannot have.
+constexpr long long kMaxDataValues = 1LL << 26;
+// Series, annotations and labels beyond these counts come only from damaged files.
+constexpr int kMaxSubsetsDrawn = 256;
+constexpr int kMaxAnnotations = 4096;
+constexpr int kMaxIndex = 1 << 20;
+
+// TDateTime day 25569 is 1970-01-01. The date/time axis counts the chart's local wall-clock time
+// as if it were UTC milliseconds, so labels show exactly the time the chart holds and the mapping
+// stays linear (no daylight-saving jumps, no per-point time-zone lookups).
+constexpr double kUnixEpochDay = 25569.0;
+constexpr double kMsPerDay = 86400000.0;
+
+// Series without a colour of their own.
+const uint32_t kDefaultColors[] = {PEargb(255, 0, 0, 0),     PEargb(255, 255, 0, 0),   PEargb(255, 230, 180, 0),
+                                   PEargb(255, 0, 128, 0),   PEargb(255, 0, 0, 255),   PEargb(255, 128, 0, 128),
+                                   PEargb(255, 0, 128, 128), PEargb(255, 128, 64, 0)};
+
+bool Finite(double v) { return std::isfinite(v); }
+
+// A scale that Qwt can divide: finite, and of some width.
+void MakeDrawable(double& low, double& high, double fallbackLow, double fallbackHigh, double widen) {
+  if (!Finite(low) || !Finite(high)) {
+    low = fallbackLow;
+    high = fallbackHigh;
+  }
+  if (low == high) {
+    low -= widen;
+    high += widen;
+  }
+}
+
+// The cursor prompt of a chart.
+class PromptPicker : public QwtPlotPicker {
+ public:
+  PromptPicker(PESGraph* graph, QWidget* canvas)
+      : QwtPlotPicker(QwtPlot::xBottom, QwtPlot::yLeft, QwtPicker::NoRubberBand, QwtPicker::AlwaysOff, canvas),
+        graph_(graph) {
+    setStateMachine(new QwtPickerTrackerMachine);
+  }
+
+ protected:
+  QwtText trackerTextF(const QPointF& pos) const override {
+    QwtText text(graph_->CursorPrompt(pos));
+    text.setFont(graph_->font());
+    text.setColor(Qt::black);
+    text.setBackgroundBrush(QColor(255, 255, 225, 230));
+    text.setBorderPen(QPen(QColor(120, 120, 120)));
+    return text;
+  }
+
+ private:
+  PESGraph* graph_;
+};
+}  // namespace
+
+PESGraph::PESGraph(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("PESGraph1"));
+  ApplyComponentDefaults(state_);
+
+  auto* layout = new QGridLayout(this);
+  layout->setSpacing(0);
+  plot_ = new QwtPlot(this);
+  plot_->setAutoFillBackground(false);
+  plot_->setAutoReplot(false);
+  auto* canvas = new QwtPlotCanvas(plot_);
+  canvas->setPaintAttribute(QwtPlotCanvas::BackingStore, false);
+  plot_->setCanvas(canvas);
+  plot_->enableAxis(QwtPlot::yRight, false);
+  plot_->enableAxis(QwtPlot::xTop, false);
+  plot_->setAxisMaxMajor(QwtPlot::xBottom, 6);
+  layout->addWidget(plot_, 0, 0);
+  vertScroll_ = new QScrollBar(Qt::Vertical, this);
+  horzScroll_ = new QScrollBar(Qt::Horizontal, this);
+  vertScroll_->setRange(0, 1000);
+  horzScroll_->setRange(0, 1000);
+  vertScroll_->hide();
+  horzScroll_->hide();
+  layout->addWidget(vertScroll_, 0, 1);
+  layout->addWidget(horzScroll_, 1, 0);
+  connect(horzScroll_, &QScrollBar::valueChanged, this, [this] { Guarded([this] { ScrollTo(); }); });
+  connect(vertScroll_, &QScrollBar::valueChanged, this, [this] { Guarded([this] { ScrollTo(); }); });
+
+  grid_ = new QwtPlotGrid;
+  grid_->attach(plot_);
+  legend_ = new QwtLegend;
+  plot_->insertLegend(legend_, QwtPlot::BottomLegend);
+  tracker_ = new PromptPicker(this, canvas);
+  rubberBand_ = new QRubberBand(QRubberBand::Rectangle, canvas);
+
+  canvas->installEventFilter(this);
+  for (QWidget* child : plot_->findChildren<QWidget*>()) {
+    if (child != canvas) child->installEventFilter(this);
+  }
+  ResetImage();
+}
+
+PESGraph::~PESGraph() = default;
+
+// ---- Data ------------------------------------------------------------------------------------------
+
+long long PESGraph::DataSize() const {
+  const long long s = state_.Subsets(), p = state_.Points();
+  if (s <= 0 || p <= 0 || s * p > kMaxDataValues) return -1;
+  return s * p;
+}
+
+long long PESGraph::DataIndex(int subset, int point) const {
+  const long long s = state_.Subsets(), p = state_.Points();
+  if (subset < 0 || subset >= s || point < 0 || point >= p) return -1;
+  return state_.SubsetByPoint() != 0 ? subset * p + point : point * s + subset;
+}
+
+float PESGraph::YData(int subset, int point) const {
+  const long long i = DataIndex(subset, point);
+  const std::vector<float>& y = state_.YData();
+  if (i < 0 || i >= static_cast<long long>(y.size())) return static_cast<float>(NullDataValueY());
+  return y[static_cast<size_t>(i)];
+}
+
+bool PESGraph::SetYData(int subset, int point, float value) {
+  std::vector<float>& y = state_.YData();
+  if (point == -1 && value == 0) {
+    y.clear();
+    return true;
+  }
+  const long long i = DataIndex(subset, point);
+  if (i < 0) return false;
+  if (i >= static_cast<long long>(y.size())) {
+    const long long size = DataSize();
+    if (size <= i) return false;
+    // Points not written are null, so they are never drawn.
+    y.resize(static_cast<size_t>(size), static_cast<float>(NullDataValueY()));
+  }
+  y[static_cast<size_t>(i)] = value;
+  return true;
+}
+
+double PESGraph::XDataII(int subset, int point) const {
+  const long long i = DataIndex(subset, point);
+  const std::vector<double>& x = state_.XDataII();
+  if (i < 0 || i >= static_cast<long long>(x.size())) return 0.0;
+  return x[static_cast<size_t>(i)];
+}
+
+bool PESGraph::SetXDataII(int subset, int point, double value) {
+  const long long i = DataIndex(subset, point);
+  if (i < 0) return false;
+  std::vector<double>& x = state_.XDataII();
+  if (i >= static_cast<long long>(x.size())) {
+    const long long size = DataSize();
+    if (size <= i) return false;
+    x.resize(static_cast<size_t>(size), 0.0);
+  }
+  x[static_cast<size_t>(i)] = value;
+  return true;
+}
+
+namespace {
+template <class T>
+void AppendPerSeries(std::vector<T>& data, const std::vector<double>& values, int subsets, int points, size_t n,
+                     const std::function<long long(int, int)>& index) {
+  const size_t keep = n < static_cast<size_t>(points) ? static_cast<size_t>(points) - n : 0;
+  for (int s = 0; s < subsets; ++s) {
+    for (size_t p = 0; p < keep; ++p)
+      data[static_cast<size_t>(index(s, static_cast<int>(p)))] =
+          data[static_cast<size_t>(index(s, static_cast<int>(p + n)))];
+    // When more values come than the series holds, only the last ones fit.
+    const size_t skip = n > static_cast<size_t>(points) ? n - static_cast<size_t>(points) : 0;
+    for (size_t k = skip; k < n; ++k) {
+      const int target = static_cast<int>(keep + k - skip);
+      data[static_cast<size_t>(index(s, target))] = static_cast<T>(values[static_cast<size_t>(s) * n + k]);
+    }
+  }
+}
+}  // namespace
+
+bool PESGraph::PEvsetW(int property, const std::vector<double>& values) {
+  const long long size = DataSize();
+  const int subsets = state_.Subsets();
+  if (size < 0 || values.empty() || values.size() % static_cast<size_t>(subsets) != 0) return false;
+  const size_t n = values.size() / static_cast<size_t>(subsets);
+  auto index = [this](int s, int p) { return DataIndex(s, p); };
+  if (property == kAppendXDataII) {
+    std::vector<double>& x = state_.XDataII();
+    if (static_cast<long long>(x.size()) < size) x.resize(static_cast<size_t>(size), 0.0);
+    AppendPerSeries(x, values, subsets, state_.Points(), n, index);
+    return true;
+  }
+  if (property == kAppendYData) {
+    std::vector<float>& y = state_.YData();
+    if (static_cast<long long>(y.size()) < size) y.resize(static_cast<size_t>(size), static_cast<float>(NullDataValueY()));
+    AppendPerSeries(y, values, subsets, state_.Points(), n, index);
+    return true;
+  }
+  return false;
+}
+
+// ---- Texts and look ----------------------------------------------------------------------------------
+
+QString PESGraph::SubsetLabel(int subset) const {
+  if (subset < 0) return {};
+  return QStr(state_.SubsetLabels().label(static_cast<size_t>(subset)));
+}
+
+void PESGraph::SetSubsetLabels(int subset, const QString& text) {
+  if (subset < 0 || subset > kMaxIndex) return;
+  auto& items = state_.SubsetLabels().items;
+  if (items.size() <= static_cast<size_t>(subset)) items.resize(static_cast<size_t>(subset) + 1);
+  items[static_cast<size_t>(subset)] = U16(text);
+}
+
+void PESGraph::SetSubsetColors(int subset, uint32_t color) {
+  if (subset < 0 || subset > kMaxIndex) return;
+  auto& colors = state_.SubsetColors();
+  while (colors.size() <= static_cast<size_t>(subset))
+    colors.push_back(kDefaultColors[colors.size() % std::size(kDefaultColors)]);
+  colors[static_cast<size_t>(subset)] = color;
+}
+
+void PESGraph::SetSubsetLineTypes(int subset, int lineType) {
+  if (subset < 0 || subset > kMaxIndex) return;
+  auto& types = state_.SubsetLineTypes();
+  if (types.size() <= static_cast<size_t>(subset)) types.resize(static_cast<size_t>(subset) + 1, ltThinSolid);
+  types[static_cast<size_t>(subset)] = static_cast<uint32_t>(lineType);
+}
+
+// ---- Vertical line annotations ------------------------------------------------------------------------
+
+namespace {
+template <class Vector, class Value>
+bool SetAt(Vector& v, int index, const Value& value, const Value& fill) {
+  if (index < 0 || index > kMaxAnnotations) return false;
+  if (v.size() <= static_cast<size_t>(index)) v.resize(static_cast<size_t>(index) + 1, fill);
+  v[static_cast<size_t>(index)] = value;
+  return true;
+}
+}  // namespace
+
+bool PESGraph::SetVertLineAnnotation(int index, double x) {
+  return SetAt(state_.VertLineAnnotation(), index, x, std::numeric_limits<double>::quiet_NaN());
+}
+bool PESGraph::SetVertLineAnnotationType(int index, int lineType) {
+  return SetAt(state_.VertLineAnnotationType(), index, static_cast<uint32_t>(lineType), uint32_t{ltThinSolid});
+}
+bool PESGraph::SetVertLineAnnotationText(int index, const QString& text) {
+  return SetAt(state_.VertLineAnnotationText().items, index, U16(text), std::u16string());
+}
+bool PESGraph::SetVertLineAnnotationColor(int index, uint32_t color) {
+  return SetAt(state_.VertLineAnnotationColor(), index, color, PEargb(255, 0, 0, 0));
+}
+
+// ---- Actions -----------------------------------------------------------------------------------------
+
+void PESGraph::PEactions(int action) {
+  switch (action) {
+    case sgReinitAndReset:
+      ResetImage();
+      InvalidateImage();
+      break;
+    case sgResetImage:
+      ResetImage();
+      break;
+    case sgInvalidateImage:
+      InvalidateImage();
+      break;
+    case sgCustomize:
+      Customize();
+      break;
+    case sgPrintDialog:
+      PrintDialog();
+      break;
+    case sgUndoZoom:
+      UndoZoom();
+      break;
+    default:
+      break;
+  }
+}
+
+void PESGraph::ResetImage() {
+  ApplyLook();
+  ApplyCurves();
+  ApplyScales();
+  ApplyAnnotations();
+  ApplyInteraction();
+  UpdateScrollBars();
+  state_.Property2905 = 0;
+}
+
+void PESGraph::InvalidateImage() {
+  // A load marks the drawn image stale; it is made again before it shows.
+  if (state_.Property2905 != 0) ResetImage();
+  plot_->replot();
+  update();
+}
+
+void PESGraph::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (state_.Property2905 != 0) Guarded([this] { InvalidateImage(); });
+}
+
+void PESGraph::Customize() {
+  QPointer<PESGraph> self(this);
+  dialogResult_ = 0;
+  TCustomizeDialog dialog(state_, this);
+  const bool ok = dialog.exec() == QDialog::Accepted;
+  if (!self) return;
+  if (ok) {
+    dialog.ApplyTo(state_);
+    CHART_INT(UserChangeFlag) = 1;
+    dialogResult_ = 1;
+    ResetImage();
+    InvalidateImage();
+  }
+  emit OnCustomizeDlg();
+}
+
+void PESGraph::PrintDialog() {
+  QPointer<PESGraph> self(this);
+  TChartPrintDialog dialog(this);
+  if (dialog.exec() != QDialog::Accepted || !self) return;
+  dialog.Print(*this);
+}
+
+// ---- Look ----------------------------------------------------------------------------------------------
+
+void PESGraph::ApplyLook() {
+  const double text = BaseTextPixels(state_);
+  const double titleFactor = SaneFactor(state_.getFloat(KV527_ATTR(FontSizeTitleCntl)), 1.0, 0.5, 3.0);
+  const QColor textColor = ChartColor(static_cast<uint32_t>(CHART_INT(TextColor)));
+  const QFont labelFont = ChartFont(state_.LabelFont(), CHART_INT(LabelBold), CHART_INT(LabelItalic),
+                                    CHART_INT(LabelUnderline), text);
+  setFont(labelFont);
+
+  // Title and subtitle, one above the other; a blank subtitle still keeps its line.
+  const QString main = MainTitle(), sub = SubTitle();
+  QString html;
+  auto line = [&html](const QString& s, const QFont& f) {
+    if (!html.isEmpty()) html += QStringLiteral("<br>");
+    html += QStringLiteral("<span style=\"font-family:'%1'; font-size:%2px; font-weight:%3; font-style:%4;%5\">%6</span>")
+                .arg(f.family())
+                .arg(f.pixelSize())
+                .arg(f.bold() ? 700 : 400)
+                .arg(f.italic() ? QStringLiteral("italic") : QStringLiteral("normal"))
+                .arg(f.underline() ? QStringLiteral(" text-decoration:underline;") : QString())
+                .arg(s.isEmpty() ? QStringLiteral("&nbsp;") : s.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;")));
+  };
+  const QFont mainFont = ChartFont(state_.MainTitleFont(), CHART_INT(MainTitleBold), CHART_INT(MainTitleItalic),
+                                   CHART_INT(MainTitleUnderline), text * 1.5 * titleFactor);
+  const QFont subFont = ChartFont(state_.SubTitleFont(), CHART_INT(SubTitleBold), CHART_INT(SubTitleItalic),
+                                  CHART_INT(SubTitleUnderline), text * 1.15 * titleFactor);
+  if (!main.isEmpty()) line(main, mainFont);
+  if (!sub.isEmpty()) line(sub, subFont);
+  QwtText title(html, QwtText::RichText);
+  title.setFont(mainFont);
+  title.setColor(textColor);
+  plot_->setTitle(html.isEmpty() ? QwtText() : title);
+
+  QFont axisTitleFont = labelFont;
+  axisTitleFont.setBold(true);
+  const QColor xColor = ChartColor(static_cast<uint32_t>(state_.XAxisColor()));
+  const QColor yColor = ChartColor(static_cast<uint32_t>(state_.YAxisColor(0)));
+  auto styleAxis = [&](int axis, const QString& label, const QColor& color) {
+    QwtText t(label);
+    t.setFont(axisTitleFont);
+    t.setColor(color);
+    plot_->setAxisTitle(axis, t);
+    plot_->setAxisFont(axis, labelFont);
+    QwtScaleWidget* w = plot_->axisWidget(axis);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::Text, color);
+    w->setPalette(pal);
+  };
+  styleAxis(QwtPlot::xBottom, XAxisLabel(), xColor);
+  styleAxis(QwtPlot::yLeft, YAxisLabel(), yColor);
+
+  auto* canvas = static_cast<QwtPlotCanvas*>(plot_->canvas());
+  QPalette canvasPalette = canvas->palette();
+  canvasPalette.setColor(QPalette::Window, ChartColor(static_cast<uint32_t>(CHART_INT(GraphBackColor))));
+  canvasPalette.setColor(QPalette::Dark, ChartColor(static_cast<uint32_t>(CHART_INT(ShadowColor))));
+  canvasPalette.setColor(QPalette::Light, ChartColor(static_cast<uint32_t>(CHART_INT(GraphBackColor))));
+  canvasPalette.setColor(QPalette::WindowText, ChartColor(static_cast<uint32_t>(CHART_INT(GraphForeColor))));
+  canvas->setPalette(canvasPalette);
+  canvas->setAutoFillBackground(true);
+  switch (QuickStyleFrame(state_.QuickStyle())) {
+    case 0:
+      canvas->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      canvas->setLineWidth(2);
+      break;
+    case 1:
+      canvas->setFrameStyle(QFrame::Panel | QFrame::Raised);
+      canvas->setLineWidth(2);
+      break;
+    case 2:
+      canvas->setFrameStyle(QFrame::Box | QFrame::Plain);
+      canvas->setLineWidth(1);
+      break;
+    default:
+      canvas->setFrameStyle(QFrame::NoFrame);
+      break;
+  }
+
+  QColor gridColor = ChartColor(static_cast<uint32_t>(CHART_INT(GraphForeColor)));
+  gridColor.setAlpha(150);
+  QPen gridPen(gridColor, state_.GridStyle() == sgThick ? 1.5 : 0.0, GridPenStyle(state_.GridStyle()));
+  grid_->setPen(gridPen);
+
+  const double legendFactor = SaneFactor(state_.getFloat(KV527_ATTR(FontSizeLegendCntl)), 1.0, 0.5, 3.0);
+  QFont legendFont = labelFont;
+  legendFont.setPixelSize(std::max(6, static_cast<int>(std::lround(text * legendFactor))));
+  legend_->setFont(legendFont);
+  QPalette legendPalette = legend_->palette();
+  legendPalette.setColor(QPalette::WindowText, textColor);
+  legendPalette.setColor(QPalette::Text, textColor);
+  legend_->setPalette(legendPalette);
+
+  // Room around the chart: the border, then each side's adjustment in hundredths of a text line.
+  const int border = state_.BorderTypes() == sgNoBorder ? 0 : state_.BorderTypes() == sgDropShadow ? 5 : 3;
+  auto adjusted = [&](int32_t hundredths) {
+    const double px = 6 + text * std::clamp(hundredths, -1000, 1000) / 100.0;
+    return border + std::clamp(static_cast<int>(std::lround(px)), 0, 200);
+  };
+  layout()->setContentsMargins(adjusted(CHART_INT(ImageAdjustLeft)), adjusted(CHART_INT(ImageAdjustTop)),
+                               adjusted(state_.ImageAdjustRight()), adjusted(CHART_INT(ImageAdjustBottom)));
+  update();
+}
+
+void PESGraph::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRect r = rect();
+  const QColor desk = ChartColor(static_cast<uint32_t>(CHART_INT(DeskColor)));
+  const int style = state_.DeskGradientStyle();
+  if (style == sgVerticalGradient || style == sgHorizontalGradient) {
+    QLinearGradient gradient(r.topLeft(), style == sgVerticalGradient ? r.bottomLeft() : r.topRight());
+    gradient.setColorAt(0, ChartColor(static_cast<uint32_t>(CHART_INT(DeskGradientStart))));
+    gradient.setColorAt(1, ChartColor(static_cast<uint32_t>(CHART_INT(DeskGradientEnd))));
+    painter.fillRect(r, gradient);
+  } else {
+    painter.fillRect(r, desk);
+  }
+  const QColor line = ChartColor(static_cast<uint32_t>(CHART_INT(ShadowColor)));
+  switch (state_.BorderTypes()) {
+    case sgSingleLine:
+      painter.setPen(line);
+      painter.drawRect(r.adjusted(0, 0, -1, -1));
+      break;
+    case sgDropShadow:
+      painter.fillRect(QRect(r.left() + 4, r.bottom() - 3, r.width() - 4, 4), line);
+      painter.fillRect(QRect(r.right() - 3, r.top() + 4, 4, r.height() - 4), line);
+      painter.setPen(line.darker(130));
+      painter.drawRect(QRect(r.left(), r.top(), r.width() - 5, r.height() - 5));
+      break;
+    case sgInset:
+      painter.setPen(line);
+      painter.drawLine(r.topLeft(), r.topRight());
+      painter.drawLine(r.topLeft(), r.bottomLeft());
+      painter.setPen(desk.lighter(140));
+      painter.drawLine(r.bottomLeft(), r.bottomRight());
+      painter.drawLine(r.topRight(), r.bottomRight());
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Curves and scales -------------------------------------------------------------------------------
+
+double PESGraph::PlotX(double chartX) const {
+  return state_.DateTimeMode() == sgVBDateTime ? (chartX - kUnixEpochDay) * kMsPerDay : chartX;
+}
+
+double PESGraph::ChartX(double plotX) const {
+  return state_.DateTimeMode() == sgVBDateTime ? plotX / kMsPerDay + kUnixEpochDay : plotX;
+}
+
+void PESGraph::ApplyCurves() {
+  const long long s = state_.Subsets(), p = state_.Points();
+  const std::vector<float>& y = state_.YData();
+  const bool xII = state_.UsingXDataII() != 0;
+  const std::vector<double>& x2 = state_.XDataII();
+  const std::vector<float>& x1 = state_.XData();
+  // Only series that have data can be drawn: the Y data holds at most y.size() of them.
+  int count = 0;
+  if (s > 0 && p > 0) count = static_cast<int>(std::min<long long>({s, static_cast<long long>(y.size()), kMaxSubsetsDrawn}));
+  while (static_cast<int>(curves_.size()) > count) {
+    delete curves_.back();
+    curves_.pop_back();
+  }
+  while (static_cast<int>(curves_.size()) < count) {
+    curves_.push_back(new SubsetCurve(QString()));
+    curves_.back()->attach(plot_);
+  }
+
+  const float nullY = static_cast<float>(NullDataValueY());
+  const bool spline = state_.PlottingMethod(0) == sgSpline;
+  const auto& colors = state_.SubsetColors();
+  const auto& lineTypes = state_.SubsetLineTypes();
+  const bool bySubset = state_.SubsetByPoint() != 0;
+  QVector<QPointF> points;
+  for (int subset = 0; subset < count; ++subset) {
+    SubsetCurve* curve = curves_[static_cast<size_t>(subset)];
+    QwtText title(SubsetLabel(subset));
+    title.setFont(legend_->font());
+    curve->setTitle(title);
+    const uint32_t color = static_cast<size_t>(subset) < colors.size() ? colors[static_cast<size_t>(subset)]
+                                                                        : kDefaultColors[subset % std::size(kDefaultColors)];
+    const int lineType = static_cast<size_t>(subset) < lineTypes.size() ? static_cast<int>(lineTypes[static_cast<size_t>(subset)])
+                                                                          : ltThinSolid;
+    curve->setPen(LinePen(lineType, ChartColor(color)));
+
+    points.clear();
+    std::vector<int> runEnds;
+    bool inRun = false;
+    for (long long point = 0; point < p; ++point) {
+      const long long i = bySubset ? subset * p + point : point * s + subset;
+      if (i >= static_cast<long long>(y.size())) break;
+      const float yv = y[static_cast<size_t>(i)];
+      double xv;
+      bool hasX = true;
+      if (xII) {
+        hasX = i < static_cast<long long>(x2.size());
+        xv = hasX ? x2[static_cast<size_t>(i)] : 0;
+      } else {
+        xv = i < static_cast<long long>(x1.size()) ? x1[static_cast<size_t>(i)] : static_cast<double>(point + 1);
+      }
+      xv = PlotX(xv);
+      if (yv == nullY || !hasX || !Finite(yv) || !Finite(xv)) {
+        if (inRun) runEnds.push_back(points.size());
+        inRun = false;
+        continue;
+      }
+      points.append(QPointF(xv, yv));
+      inRun = true;
+    }
+    if (inRun) runEnds.push_back(points.size());
+    curve->SetRuns(points, std::move(runEnds), spline);
+  }
+}
+
+void PESGraph::ApplyScales() {
+  const bool dates = state_.DateTimeMode() == sgVBDateTime;
+  if (dates != (dynamic_cast<const QwtDateScaleDraw*>(plot_->axisScaleDraw(QwtPlot::xBottom)) != nullptr)) {
+    if (dates) {
+      auto* draw = new QwtDateScaleDraw(Qt::UTC);
+      const QString date = ShortDateFormat();
+      draw->setDateFormat(QwtDate::Millisecond, QStringLiteral("hh:mm:ss\n") + date);
+      draw->setDateFormat(QwtDate::Second, QStringLiteral("hh:mm:ss\n") + date);
+      draw->setDateFormat(QwtDate::Minute, QStringLiteral("hh:mm\n") + date);
+      draw->setDateFormat(QwtDate::Hour, QStringLiteral("hh:mm\n") + date);
+      draw->setDateFormat(QwtDate::Day, date);
+      draw->setDateFormat(QwtDate::Week, date);
+      draw->setDateFormat(QwtDate::Month, QStringLiteral("MMM yyyy"));
+      draw->setDateFormat(QwtDate::Year, QStringLiteral("yyyy"));
+      plot_->setAxisScaleDraw(QwtPlot::xBottom, draw);
+      plot_->setAxisScaleEngine(QwtPlot::xBottom, new QwtDateScaleEngine(Qt::UTC));
+    } else {
+      plot_->setAxisScaleDraw(QwtPlot::xBottom, new QwtScaleDraw);
+      plot_->setAxisScaleEngine(QwtPlot::xBottom, new QwtLinearScaleEngine);
+    }
+  }
+
+  double dataMinX = std::numeric_limits<double>::infinity(), dataMaxX = -dataMinX;
+  double dataMinY = dataMinX, dataMaxY = dataMaxX;
+  for (const SubsetCurve* curve : curves_) {
+    if (curve->dataSize() == 0) continue;
+    const QRectF b = curve->boundingRect();
+    dataMinX = std::min(dataMinX, b.left());
+    dataMaxX = std::max(dataMaxX, b.right());
+    dataMinY = std::min(dataMinY, b.top());
+    dataMaxY = std::max(dataMaxY, b.bottom());
+  }
+  const int xControl = state_.ManualScaleControlX();
+  const int yControl = state_.ManualScaleControlY(0);
+  double minX = (xControl & sgManualMin) ? PlotX(ManualMinX()) : dataMinX;
+  double maxX = (xControl & sgManualMax) ? PlotX(ManualMaxX()) : dataMaxX;
+  double minY = (yControl & sgManualMin) ? ManualMinY() : dataMinY;
+  double maxY = (yControl & sgManualMax) ? ManualMaxY() : dataMaxY;
+  MakeDrawable(minX, maxX, dates ? 0.0 : 0.0, dates ? kMsPerDay : 1.0, dates ? 60000.0 : 1.0);
+  MakeDrawable(minY, maxY, 0.0, 1.0, 1.0);
+  fullRange_ = QRectF(QPointF(std::min(minX, maxX), std::min(minY, maxY)), QPointF(std::max(minX, maxX), std::max(minY, maxY)));
+
+  if (state_.ZoomMode() != 0) {
+    double zx0 = PlotX(state_.ZoomMinX()), zx1 = PlotX(state_.ZoomMaxX());
+    double zy0 = state_.ZoomMinY(0), zy1 = state_.ZoomMaxY(0);
+    if (Finite(zx0) && Finite(zx1) && zx0 != zx1) {
+      minX = zx0;
+      maxX = zx1;
+    }
+    if (Finite(zy0) && Finite(zy1) && zy0 != zy1) {
+      minY = zy0;
+      maxY = zy1;
+    }
+  }
+  plot_->setAxisScale(QwtPlot::xBottom, minX, maxX);
+  plot_->setAxisScale(QwtPlot::yLeft, minY, maxY);
+  plot_->updateAxes();
+}
+
+void PESGraph::ApplyAnnotations() {
+  for (QwtPlotMarker* m : markers_) {
+    m->detach();
+    delete m;
+  }
+  markers_.clear();
+  const double text = BaseTextPixels(state_);
+  const QFont labelFont = font();
+
+  if (state_.ShowVertLineAnnotations() != 0) {
+    const auto& xs = state_.VertLineAnnotation();
+    const auto& types = state_.VertLineAnnotationType();
+    const auto& colors = state_.VertLineAnnotationColor();
+    const auto& texts = state_.VertLineAnnotationText();
+    QFont f = labelFont;
+    f.setPixelSize(std::max(6, static_cast<int>(std::lround(
+                                   text * SaneFactor(state_.LineAnnotationTextSize(), 100, 25, 400) / 100.0))));
+    const size_t n = std::min<size_t>(xs.size(), kMaxAnnotations);
+    for (size_t i = 0; i < n; ++i) {
+      const double x = PlotX(xs[i]);
+      if (!Finite(x)) continue;
+      const QColor color = ChartColor(i < colors.size() ? colors[i] : PEargb(255, 0, 0, 0));
+      auto* marker = new QwtPlotMarker;
+      marker->setLineStyle(QwtPlotMarker::VLine);
+      marker->setLinePen(LinePen(i < types.size() ? static_cast<int>(types[i]) : ltThinSolid, color));
+      marker->setXValue(x);
+      const QString label = i < texts.items.size() ? QStr(texts.items[i]) : QString();
+      if (!label.isEmpty()) {
+        QwtText t(label);
+        t.setFont(f);
+        t.setColor(color);
+        t.setBackgroundBrush(QColor(255, 255, 255, 200));
+        marker->setLabel(t);
+        marker->setLabelAlignment(Qt::AlignRight | Qt::AlignTop);
+      }
+      marker->setZ(30);
+      marker->attach(plot_);
+      markers_.push_back(marker);
+    }
+  }
+
+  if (state_.ShowGraphAnnotations() != 0) {
+    const auto& xs = state_.GraphAnnotationX();
+    const auto& ys = state_.GraphAnnotationY();
+    const auto& colors = state_.GraphAnnotationColor();
+    const auto& texts = state_.GraphAnnotationText();
+    QFont f = labelFont;
+    f.setPixelSize(std::max(6, static_cast<int>(std::lround(
+                                   text * SaneFactor(state_.GraphAnnotationTextSize(), 100, 25, 400) / 100.0))));
+    const size_t n = std::min<size_t>({xs.size(), ys.size(), static_cast<size_t>(kMaxAnnotations)});
+    for (size_t i = 0; i < n; ++i) {
+      const double x = PlotX(xs[i]);
+      if (!Finite(x) || !Finite(ys[i])) continue;
+      const QColor color = ChartColor(i < colors.size() ? colors[i] : PEargb(255, 0, 0, 0));
+      auto* marker = new QwtPlotMarker;
+      marker->setValue(x, ys[i]);
+      marker->setSymbol(new QwtSymbol(QwtSymbol::Ellipse, QBrush(color), QPen(color), QSize(6, 6)));
+      const QString label = i < texts.items.size() ? QStr(texts.items[i]) : QString();
+      if (!label.isEmpty()) {
+        QwtText t(label);
+        t.setFont(f);
+        t.setColor(color);
+        marker->setLabel(t);
+        marker->setLabelAlignment(Qt::AlignRight | Qt::AlignTop);
+      }
+      marker->setZ(31);
+      marker->attach(plot_);
+      markers_.push_back(marker);
+    }
+  }
+}
+
+void PESGraph::ApplyInteraction() {
+  const bool prompt = state_.CursorPromptTracking() != 0 || CHART_INT(MouseCursorControl) != 0;
+  tracker_->setTrackerMode(prompt ? QwtPicker::AlwaysOn : QwtPicker::AlwaysOff);
+  plot_->canvas()->setMouseTracking(prompt);
+  plot_->canvas()->setCursor(state_.AllowZooming() != sgNoZooming ? Qt::CrossCursor : Qt::ArrowCursor);
+}
+
+QString PESGraph::CursorPrompt(const QPointF& plotPos) const {
+  const bool tracking = state_.CursorPromptTracking() != 0;
+  const bool nearest = state_.at<int32_t>(KV527_ATTR(MouseCursorControl)) != 0;
+  if (!tracking && !nearest) return {};
+  const int decimals = std::clamp(state_.at<int32_t>(KV527_ATTR(DataPrecision)), 0, 3);
+  auto xText = [this](double plotX) {
+    const double x = ChartX(plotX);
+    if (state_.DateTimeMode() == sgVBDateTime) return FormatShortDate(x) + QLatin1Char(' ') + FormatLongTime(x);
+    return FloatToStrF(x, ffFixed, 15, 3);
+  };
+  if (nearest) {
+    // The series point closest to the mouse, measured on screen.
+    const QPoint pixel(static_cast<int>(std::lround(plot_->transform(QwtPlot::xBottom, plotPos.x()))),
+                       static_cast<int>(std::lround(plot_->transform(QwtPlot::yLeft, plotPos.y()))));
+    double best = std::numeric_limits<double>::infinity();
+    const SubsetCurve* bestCurve = nullptr;
+    int bestIndex = -1;
+    for (const SubsetCurve* curve : curves_) {
+      double d = 0;
+      const int i = curve->closestPoint(pixel, &d);
+      if (i >= 0 && d < best) {
+        best = d;
+        bestCurve = curve;
+        bestIndex = i;
+      }
+    }
+    if (bestCurve) {
+      const QPointF s = bestCurve->sample(static_cast<size_t>(bestIndex));
+      return bestCurve->title().text() + QStringLiteral(": ") + FloatToStrF(s.y(), ffFixed, 15, decimals) +
+             QStringLiteral("  ") + xText(s.x());
+    }
+  }
+  if (!tracking) return {};
+  return xText(plotPos.x()) + QStringLiteral("  ") + FloatToStrF(plotPos.y(), ffFixed, 15, decimals);
+}
+
+// ---- Zoom ----------------------------------------------------------------------------------------------
+
+PESGraph::ZoomView PESGraph::CurrentZoom() const {
+  return {state_.ZoomMode(), state_.ZoomMinX(), state_.ZoomMaxX(), state_.ZoomMinY(0), state_.ZoomMaxY(0)};
+}
+
+void PESGraph::SetZoom(const ZoomView& view) {
+  state_.setZoomMode(view.mode);
+  state_.setZoomMinX(view.minX);
+  state_.setZoomMaxX(view.maxX);
+  state_.setZoomMinY(0, view.minY);
+  state_.setZoomMaxY(0, view.maxY);
+}
+
+void PESGraph::ZoomIn(const QRectF& range) {
+  const int allow = state_.AllowZooming();
+  if (allow == sgNoZooming) return;
+  const QRectF r = range.normalized();
+  if (!Finite(r.left()) || !Finite(r.right()) || !Finite(r.top()) || !Finite(r.bottom())) return;
+  // What shows now: a horizontal zoom keeps it in Y, a vertical one in X.
+  const QwtInterval xShown = plot_->axisInterval(QwtPlot::xBottom).normalized();
+  const QwtInterval yShown = plot_->axisInterval(QwtPlot::yLeft).normalized();
+  ZoomView next{1, r.left(), r.right(), r.top(), r.bottom()};
+  if (allow == sgVertZooming) {
+    next.minX = ChartX(xShown.minValue());
+    next.maxX = ChartX(xShown.maxValue());
+  }
+  if (allow == sgHorzZooming) {
+    next.minY = yShown.minValue();
+    next.maxY = yShown.maxValue();
+  }
+  if (next.minX == next.maxX || next.minY == next.maxY) return;
+  zoomStack_.push_back(CurrentZoom());
+  SetZoom(next);
+  ResetImage();
+  InvalidateImage();
+  emit OnZoomIn();
+}
+
+void PESGraph::UndoZoom() {
+  if (!zoomStack_.empty()) {
+    SetZoom(zoomStack_.back());
+    zoomStack_.pop_back();
+  } else {
+    state_.setZoomMode(0);
+  }
+  ResetImage();
+  InvalidateImage();
+}
+
+void PESGraph::UpdateScrollBars() {
+  updatingScrollBars_ = true;
+  const bool zoomed = state_.ZoomMode() != 0;
+  const QwtInterval xShown = plot_->axisInterval(QwtPlot::xBottom).normalized();
+  const QwtInterval yShown = plot_->axisInterval(QwtPlot::yLeft).normalized();
+  auto place = [&](QScrollBar* bar, bool allowed, double fullMin, double fullMax, double shownMin, double shownMax) {
+    const double full = fullMax - fullMin, shown = shownMax - shownMin;
+    const bool show = zoomed && allowed && full > 0 && shown < full && shownMin >= fullMin && shownMax <= fullMax;
+    bar->setVisible(show);
+    if (!show) return;
+    const int page = std::max(1, static_cast<int>(1000 * shown / full));
+    bar->setRange(0, 1000 - page);
+    bar->setPageStep(page);
+    bar->setValue(static_cast<int>(std::lround((shownMin - fullMin) / full * 1000)));
+  };
+  place(horzScroll_, state_.ScrollingHorzZoom() != 0, fullRange_.left(), fullRange_.right(), xShown.minValue(),
+        xShown.maxValue());
+  // The vertical bar runs top to bottom while values rise bottom to top.
+  place(vertScroll_, state_.ScrollingVertZoom() != 0, -fullRange_.bottom(), -fullRange_.top(), -yShown.maxValue(),
+        -yShown.minValue());
+  updatingScrollBars_ = false;
+}
+
+void PESGraph::ScrollTo() {
+  if (updatingScrollBars_ || state_.ZoomMode() == 0) return;
+  ZoomView view = CurrentZoom();
+  if (horzScroll_->isVisible()) {
+    const double width = std::fabs(PlotX(view.maxX) - PlotX(view.minX));
+    const double left = fullRange_.left() + fullRange_.width() * horzScroll_->value() / 1000.0;
+    view.minX = ChartX(left);
+    view.maxX = ChartX(left + width);
+  }
+  if (vertScroll_->isVisible()) {
+    const double height = std::fabs(view.maxY - view.minY);
+    const double top = fullRange_.bottom() - fullRange_.height() * vertScroll_->value() / 1000.0;
+    view.minY = top - height;
+    view.maxY = top;
+  }
+  SetZoom(view);
+  ResetImage();
+  InvalidateImage();
+}
+
+// ---- Mouse -----------------------------------------------------------------------------------------------
+
+bool PESGraph::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+    return QWidget::eventFilter(watched, event);
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  QWidget* canvas = plot_->canvas();
+  if (watched != canvas) {
+    if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) Guarded([this] { emit OnClick(); });
+    return QWidget::eventFilter(watched, event);
+  }
+  const int allow = state_.AllowZooming();
+  switch (type) {
+    case QEvent::MouseButtonPress:
+      if (mouse->button() == Qt::LeftButton) {
+        pressed_ = true;
+        dragging_ = false;
+        pressPos_ = mouse->pos();
+      }
+      break;
+    case QEvent::MouseMove:
+      if (pressed_ && allow != sgNoZooming && (mouse->pos() - pressPos_).manhattanLength() > 3) {
+        dragging_ = true;
+        QRect r = QRect(pressPos_, mouse->pos()).normalized();
+        const QRect c = canvas->contentsRect();
+        if (allow == sgHorzZooming) r = QRect(r.left(), c.top(), r.width(), c.height());
+        if (allow == sgVertZooming) r = QRect(c.left(), r.top(), c.width(), r.height());
+        rubberBand_->setGeometry(r);
+        rubberBand_->show();
+      }
+      break;
+    case QEvent::MouseButtonRelease:
+      if (mouse->button() != Qt::LeftButton || !pressed_) break;
+      pressed_ = false;
+      rubberBand_->hide();
+      if (dragging_) {
+        dragging_ = false;
+        const QPoint a = pressPos_, b = mouse->pos();
+        Guarded([&] {
+          const QwtScaleMap xMap = plot_->canvasMap(QwtPlot::xBottom);
+          const QwtScaleMap yMap = plot_->canvasMap(QwtPlot::yLeft);
+          ZoomIn(QRectF(QPointF(ChartX(xMap.invTransform(a.x())), yMap.invTransform(a.y())),
+                        QPointF(ChartX(xMap.invTransform(b.x())), yMap.invTransform(b.y()))));
+        });
+      } else {
+        Guarded([this] { emit OnClick(); });
+      }
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}

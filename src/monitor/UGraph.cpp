@@ -1,0 +1,102 @@
+#include "UGraph.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "ChartSetup.h"
+#include "Errors.h"
+#include "PESGraph.h"
+
+const char* const kRealTimeGraphCaption = "Real-Time Graph";
+
+namespace {
+// The chart holds 5000 points per series; at 4999 the oldest 100 make room.
+constexpr int kRollAt = 4999;
+constexpr int kRollBy = 100;
+}  // namespace
+
+TfrmGraph::TfrmGraph(TSharedRecords& records, GraphHost& host, QWidget* parent)
+    : QWidget(parent), records_(records), host_(host) {
+  setWindowTitle(QStringLiteral("Graph"));
+  resize(855, 531);
+  PESGraph1 = new PESGraph(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(PESGraph1);
+
+  auto& state = PESGraph1->State();
+  state.at<int32_t>(KV527_ATTR(AllowCustomization)) = 1;
+  state.at<int32_t>(KV527_ATTR(AllowExporting)) = 1;
+  state.at<int32_t>(KV527_ATTR(AllowMaximization)) = 1;
+  state.at<int32_t>(KV527_ATTR(DataPrecision)) = sgThreeDecimals;
+  state.setAllowZooming(sgNoZooming);
+  connect(PESGraph1, &PESGraph::OnZoomIn, this, [this] { Guarded([this] { PESGraph1ZoomIn(); }); });
+  connect(PESGraph1, &PESGraph::OnCustomizeDlg, this, [this] { Guarded([this] { PESGraph1CustomizeDlg(); }); });
+}
+
+TfrmGraph::~TfrmGraph() {
+  if (records_.OpenWindows.RealTimeGraph == this) records_.OpenWindows.RealTimeGraph = nullptr;
+}
+
+void TfrmGraph::ShowInMdiArea(QMdiArea& area) {
+  sub_ = area.addSubWindow(this);
+  sub_->setAttribute(Qt::WA_DeleteOnClose);
+  sub_->move(360, 131);
+  sub_->show();
+}
+
+QWidget* TfrmGraph::Frame() const {
+  if (sub_) return sub_;
+  return const_cast<TfrmGraph*>(this);
+}
+
+void TfrmGraph::Restore() { Frame()->showNormal(); }
+
+void TfrmGraph::AddRealTimePoint(TDateTime time, const RealTimeSample& rh, const RealTimeSample& temperature,
+                                 const RealTimeSample& dewPoint) {
+  TRealTimePlot& plot = records_.RealTimePlot;
+  PESGraph& chart = *PESGraph1;
+  const double null = chart.NullDataValueY();
+  const int subsets = chart.Subsets();
+
+  if (plot.PointCount >= kRollAt) {
+    const size_t n = subsets > 0 ? static_cast<size_t>(subsets) * kRollBy : 0;
+    // The places the roll frees hold no sample yet: null, so nothing is drawn there.
+    chart.PEvsetW(kAppendXDataII, std::vector<double>(n, 0.0));
+    chart.PEvsetW(kAppendYData, std::vector<double>(n, null));
+    plot.PointCount -= kRollBy;
+    chart.SetManualMinX(chart.XDataII(0, 0));
+  }
+
+  // A bad %RH holds the whole sample back, and a bad temperature or dew point its own value: the
+  // index still gets the tick's time and the null value, so no stale or zero point shows there.
+  const bool rhBad = rh.Overload || rh.OutOfRange;
+  const RealTimeSample* samples[3] = {&rh, &temperature, &dewPoint};
+  for (int s = 0; s < 3; ++s) {
+    const bool bad = rhBad || samples[s]->Overload || samples[s]->OutOfRange;
+    const float y = bad ? static_cast<float>(null) : samples[s]->Value;
+    if (!chart.SetXDataII(s, plot.PointCount, time) || !chart.SetYData(s, plot.PointCount, y)) break;
+  }
+  ++plot.PointCount;
+
+  if (time >= chart.ManualMaxX()) chart.SetManualMaxX(chart.ManualMaxX() + plot.XSpan);
+  RedrawChart(chart);
+}
+
+void TfrmGraph::PESGraph1ZoomIn() { host_.SetUndoZoomEnabled(true); }
+
+void TfrmGraph::PESGraph1CustomizeDlg() {
+  PESGraph1->State().setXAxisScaleControl(sgAuto);
+  if (PESGraph1->GetDialogResult() == 0) return;
+  StoreTemplate(*PESGraph1);
+  RedrawChart(*PESGraph1);
+}
+
+void TfrmGraph::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (windowTitle() == QLatin1String(kRealTimeGraphCaption) && records_.OpenWindows.RealTimeGraph == this)
+    records_.OpenWindows.RealTimeGraph = nullptr;
+}

@@ -1,0 +1,359 @@
+// The chart component: its data, what it draws, zoom, the cursor prompt, its customization and
+// print dialogs, and charts damaged by a bad file.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "ChartFixture.h"
+#include "ChartPrintDialog.h"
+#include "CustomizeDialog.h"
+#include "DateTime.h"
+
+namespace {
+const TDateTime kT0 = EncodeDateTime(2024, 5, 6, 10, 0, 0);
+TDateTime At(double seconds) { return kT0 + seconds / 86400.0; }
+
+class ChartTest : public ::testing::Test, protected WithTestApp {
+ protected:
+  ChartTest() {
+    chart.resize(700, 400);
+    chart.show();
+  }
+
+  // The program's set-up: 3 series, the null value, a date/time axis from kT0, Y from -10 to 50.
+  void Configure(int points, double xSeconds = 200) {
+    ConfigureChart(settings, chart, 3, points, kT0, At(xSeconds), -10, 50);
+  }
+  void Put(int point, double seconds, float rh, float t, float td) {
+    const float y[3] = {rh, t, td};
+    for (int s = 0; s < 3; ++s) {
+      ASSERT_TRUE(chart.SetXDataII(s, point, At(seconds)));
+      ASSERT_TRUE(chart.SetYData(s, point, y[s]));
+    }
+  }
+
+  TempProgramFolder folder;
+  TAppSettings settings;
+  PESGraph chart;
+};
+
+std::vector<float> SeriesY(const PESGraph& chart, int subset) {
+  std::vector<float> out;
+  for (int p = 0; p < chart.Points(); ++p) out.push_back(chart.YData(subset, p));
+  return out;
+}
+}  // namespace
+
+// ---- Data --------------------------------------------------------------------------------------------
+
+TEST_F(ChartTest, PointsNotWrittenAndEmptiedYDataReadAsTheNullValue) {
+  chart.SetSubsets(3);
+  chart.SetPoints(4);
+  chart.State().setNullDataValueY(999.9);
+  EXPECT_TRUE(chart.SetYData(1, 2, 5.5f));
+  EXPECT_EQ(chart.YData(1, 2), 5.5f);
+  EXPECT_EQ(chart.YData(0, 0), 999.9f);
+  EXPECT_EQ(chart.State().YData().size(), 12u);
+
+  EXPECT_TRUE(chart.SetYData(0, -1, 0));
+  EXPECT_TRUE(chart.State().YData().empty());
+  EXPECT_EQ(chart.YData(1, 2), 999.9f);
+
+  for (auto [s, p] : {std::pair{-1, 0}, {3, 0}, {0, 4}, {0, -2}, {0, -1}}) {
+    EXPECT_FALSE(chart.SetYData(s, p, 1.0f)) << s << "," << p;
+    EXPECT_FALSE(chart.SetXDataII(s, p, 1.0)) << s << "," << p;
+  }
+}
+
+TEST_F(ChartTest, AppendDropsTheFirstPointsOfEverySeriesInBothDataOrders) {
+  for (int bySubset : {0, 1}) {
+    chart.State().setSubsetByPoint(bySubset);
+    chart.SetSubsets(2);
+    chart.SetPoints(5);
+    chart.SetYData(0, -1, 0);
+    for (int s = 0; s < 2; ++s)
+      for (int p = 0; p < 5; ++p) chart.SetYData(s, p, static_cast<float>(10 * s + p));
+    ASSERT_TRUE(chart.PEvsetW(kAppendYData, {100, 101, 200, 201}));
+    EXPECT_EQ(SeriesY(chart, 0), (std::vector<float>{2, 3, 4, 100, 101})) << bySubset;
+    EXPECT_EQ(SeriesY(chart, 1), (std::vector<float>{12, 13, 14, 200, 201})) << bySubset;
+
+    // More values than the series holds: only the last ones fit.
+    ASSERT_TRUE(chart.PEvsetW(kAppendYData, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(SeriesY(chart, 0), (std::vector<float>{2, 3, 4, 5, 6})) << bySubset;
+    EXPECT_EQ(SeriesY(chart, 1), (std::vector<float>{8, 9, 10, 11, 12})) << bySubset;
+  }
+  chart.SetSubsets(2);
+  chart.SetPoints(3);
+  chart.State().XDataII().clear();
+  ASSERT_TRUE(chart.PEvsetW(kAppendXDataII, {7, 8}));
+  EXPECT_EQ(chart.XDataII(0, 2), 7.0);
+  EXPECT_EQ(chart.XDataII(1, 2), 8.0);
+  EXPECT_EQ(chart.XDataII(0, 0), 0.0);
+
+  EXPECT_FALSE(chart.PEvsetW(kAppendYData, {1, 2, 3}));  // not n per series
+  EXPECT_FALSE(chart.PEvsetW(kAppendYData, {}));
+  EXPECT_FALSE(chart.PEvsetW(1234, {1, 2}));
+}
+
+// ---- Drawing -----------------------------------------------------------------------------------------
+
+TEST_F(ChartTest, DrawsItsThreeCurvesTheGapAtANullValueAndTheCursorLine) {
+  Configure(100);
+  for (int p = 0; p < 100; ++p) Put(p, 2.0 * p, p == 50 ? 999.9f : 40, 20, 0);
+  chart.SetVertLineAnnotation(0, At(50));
+  chart.SetVertLineAnnotationType(0, ltThinSolid);
+  chart.SetVertLineAnnotationText(0, QStringLiteral("10:00:50 T:40.0"));
+  RedrawChart(chart);
+  const QImage image = Picture(chart);
+
+  auto band = [&](double fromSeconds, double toSeconds, double y) {
+    const QPoint a = PixelOf(chart, At(fromSeconds), y), b = PixelOf(chart, At(toSeconds), y);
+    return QRect(QPoint(a.x(), a.y() - 3), QPoint(b.x(), b.y() + 3));
+  };
+  EXPECT_GT(CountNear(image, band(10, 80, 40), Qt::black), 60);
+  EXPECT_GT(CountNear(image, band(10, 180, 20), QColor(255, 0, 0)), 60);
+  EXPECT_GT(CountNear(image, band(10, 180, 0), QColor(255, 255, 0)), 60);
+  // %RH is missing at 100 s: no line from 98 s to 102 s, but the curve goes on after it.
+  EXPECT_EQ(CountNear(image, band(98.5, 101.5, 40), Qt::black), 0);
+  EXPECT_GT(CountNear(image, band(110, 180, 40), Qt::black), 60);
+
+  const QPoint top = PixelOf(chart, At(50), 50), bottom = PixelOf(chart, At(50), -10);
+  EXPECT_GT(CountNear(image, QRect(QPoint(top.x() - 1, top.y()), QPoint(top.x() + 1, bottom.y())), QColor(0, 0, 255)),
+            (bottom.y() - top.y()) / 2);
+}
+
+TEST_F(ChartTest, DamagedCountsAndRangesNeitherCrashNorTakeMemory) {
+  using kv527::chartstate::ChartState;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::function<void(ChartState&)> damage;
+  } cases[] = {
+      {"huge counts", [](ChartState& s) { s.setSubsets(INT_MAX); s.setPoints(INT_MAX); }},
+      {"negative counts", [](ChartState& s) { s.setSubsets(-3); s.setPoints(-1); }},
+      {"more data than points", [](ChartState& s) { s.YData().assign(100000, 1.0f); }},
+      {"X data shorter than Y", [](ChartState& s) { s.XDataII().resize(7); }},
+      {"no ranges", [nan](ChartState& s) { s.setManualMinX(nan); s.setManualMaxY(0, nan); }},
+      {"empty ranges", [](ChartState& s) { s.setManualMaxX(s.ManualMinX()); s.setManualMinY(0, 5); s.setManualMaxY(0, 5); }},
+      {"zoom without a range", [nan](ChartState& s) { s.setZoomMode(1); s.setZoomMinX(nan); s.setZoomMaxY(0, INFINITY); }},
+      {"annotations without colours", [](ChartState& s) { s.VertLineAnnotation().assign(50000, 45366.5); }},
+      {"absurd sizes", [](ChartState& s) {
+         s.setFloat(KV527_ATTR(FontSizeGlobalCntl), 0, 1e30f); s.setLineAnnotationTextSize(INT_MIN); s.setImageAdjustRight(INT_MAX);
+       }},
+  };
+  for (const Case& c : cases) {
+    Configure(50);
+    for (int p = 0; p < 50; ++p) Put(p, 2.0 * p, 40, 20, 0);
+    c.damage(chart.State());
+    RedrawChart(chart);
+    EXPECT_FALSE(Picture(chart).isNull()) << c.name;
+    chart.SetYData(2, 10, 1.0f);  // writing into a damaged chart is refused or lands in place
+  }
+  // A chart asking for more values than any data set could hold gets none.
+  chart.SetSubsets(1 << 20);
+  chart.SetPoints(1 << 20);
+  chart.SetYData(0, -1, 0);
+  EXPECT_FALSE(chart.SetYData(5, 5, 1.0f));
+  EXPECT_TRUE(chart.State().YData().empty());
+}
+
+// ---- Zoom, click, cursor prompt ------------------------------------------------------------------------
+
+namespace {
+void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
+  QMouseEvent e(type, pos, w->mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+void Drag(PESGraph& chart, QPoint from, QPoint to) {
+  QWidget* canvas = chart.Plot()->canvas();
+  from = canvas->mapFrom(&chart, from);
+  to = canvas->mapFrom(&chart, to);
+  Mouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton);
+  Mouse(canvas, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+  Mouse(canvas, QEvent::MouseMove, to, Qt::LeftButton);
+  Mouse(canvas, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+QwtInterval Shown(PESGraph& chart, int axis) { return chart.Plot()->axisInterval(axis).normalized(); }
+}  // namespace
+
+TEST_F(ChartTest, DraggingZoomsAsTheChartAllowsAndUndoTakesEachZoomBack) {
+  struct Case {
+    int allow;
+    bool zoomsX, zoomsY;
+  } cases[] = {{sgHorzPlusVertZooming, true, true},
+               {sgHorzZooming, true, false},
+               {sgVertZooming, false, true},
+               {sgNoZooming, false, false}};
+  for (const Case& c : cases) {
+    Configure(100);
+    for (int p = 0; p < 100; ++p) Put(p, 2.0 * p, 40, 20, 0);
+    chart.State().setAllowZooming(c.allow);
+    RedrawChart(chart);
+    const QwtInterval x0 = Shown(chart, QwtPlot::xBottom), y0 = Shown(chart, QwtPlot::yLeft);
+    QSignalSpy zoomed(&chart, &PESGraph::OnZoomIn);
+    QSignalSpy clicked(&chart, &PESGraph::OnClick);
+
+    Drag(chart, PixelOf(chart, At(50), 30), PixelOf(chart, At(100), 10));
+    EXPECT_EQ(zoomed.count(), c.allow == sgNoZooming ? 0 : 1) << c.allow;
+    const QwtInterval x1 = Shown(chart, QwtPlot::xBottom), y1 = Shown(chart, QwtPlot::yLeft);
+    EXPECT_EQ(x1.width() < x0.width() / 2, c.zoomsX) << c.allow;
+    EXPECT_EQ(y1.width() < y0.width() / 2, c.zoomsY) << c.allow;
+    if (c.zoomsX) {
+      EXPECT_NEAR(chart.ChartX(x1.minValue()), At(50), 1.0 / 86400);
+    }
+    if (c.zoomsY) {
+      EXPECT_NEAR(y1.maxValue(), 30, 0.5);
+    }
+
+    // The sampling's redraws keep the zoom; each undo takes one zoom back.
+    Drag(chart, PixelOf(chart, At(60), 25), PixelOf(chart, At(70), 15));
+    const QwtInterval x2 = Shown(chart, QwtPlot::xBottom);
+    RedrawChart(chart);
+    EXPECT_EQ(Shown(chart, QwtPlot::xBottom), x2) << c.allow;
+    chart.PEactions(sgUndoZoom);
+    EXPECT_EQ(Shown(chart, QwtPlot::xBottom), x1) << c.allow;
+    chart.PEactions(sgUndoZoom);
+    EXPECT_EQ(Shown(chart, QwtPlot::xBottom), x0) << c.allow;
+    EXPECT_EQ(Shown(chart, QwtPlot::yLeft), y0) << c.allow;
+    EXPECT_FALSE(chart.Zoomed());
+    // Without zooming a drag is only a click.
+    EXPECT_EQ(clicked.count(), c.allow == sgNoZooming ? 2 : 0);
+  }
+}
+
+TEST_F(ChartTest, AClickWithoutDraggingIsAClickAndNoZoom) {
+  Configure(10);
+  QSignalSpy zoomed(&chart, &PESGraph::OnZoomIn);
+  QSignalSpy clicked(&chart, &PESGraph::OnClick);
+  const QPoint p = PixelOf(chart, At(100), 20);
+  Drag(chart, p, p + QPoint(2, 1));
+  EXPECT_EQ(clicked.count(), 1);
+  EXPECT_EQ(zoomed.count(), 0);
+  EXPECT_FALSE(chart.Zoomed());
+}
+
+TEST_F(ChartTest, TheCursorPromptShowsTheValuesUnderTheMouse) {
+  Configure(100);
+  for (int p = 0; p < 100; ++p) Put(p, 2.0 * p, 40.25f, 20, 0);
+  chart.State().at<int32_t>(KV527_ATTR(DataPrecision)) = sgTwoDecimals;
+  const QPointF mouse(chart.PlotX(At(61.5)), 41.0);
+
+  chart.State().setCursorPromptTracking(0);
+  RedrawChart(chart);
+  EXPECT_EQ(chart.CursorPrompt(mouse), QString());
+
+  chart.State().setCursorPromptTracking(1);
+  RedrawChart(chart);
+  EXPECT_EQ(chart.CursorPrompt(mouse), FormatShortDate(At(61.5)) + " " + FormatLongTime(At(61.5)) + "  " +
+                                           FloatToStrF(41.0, ffFixed, 15, 2));
+  // With the mouse in control, the nearest point of a series: %RH's at 62 s.
+  chart.State().at<int32_t>(KV527_ATTR(MouseCursorControl)) = 1;
+  RedrawChart(chart);
+  EXPECT_EQ(chart.CursorPrompt(mouse), "%RH: " + FloatToStrF(40.25, ffFixed, 15, 2) + "  " + FormatShortDate(At(62)) +
+                                           " " + FormatLongTime(At(62)));
+}
+
+// ---- Dialogs -----------------------------------------------------------------------------------------
+
+TEST_F(ChartTest, CustomizationOkTakesTheEditsAndCancelLeavesTheChart) {
+  Configure(10);
+  QSignalSpy closed(&chart, &PESGraph::OnCustomizeDlg);
+
+  bool hasSubsetsPage = true, hasAxisPage = true;
+  // Title, plotting method and quick style edited, then the dialog ended with `button`.
+  auto editThenClick = [&](const char* button) {
+    WhenModalOpens([&, button](QWidget* w) {
+      hasSubsetsPage = Child<QWidget>(w, "SubsetsPage") != nullptr;
+      hasAxisPage = Child<QWidget>(w, "AxisPage") != nullptr;
+      Child<QLineEdit>(w, "edtMainTitle")->setText(QStringLiteral("Cellar"));
+      Child<QComboBox>(w, "cmbPlottingMethod")->setCurrentIndex(0);
+      Child<QComboBox>(w, "cmbQuickStyle")->setCurrentIndex(sgDarkLine);
+      Child<QPushButton>(w, button)->click();
+    });
+  };
+  editThenClick("BitBtnCancel");
+  chart.PEactions(sgCustomize);
+  EXPECT_EQ(chart.GetDialogResult(), 0);
+  EXPECT_EQ(chart.MainTitle(), QString());
+  EXPECT_EQ(chart.State().PlottingMethod(0), sgSpline);
+  EXPECT_EQ(closed.count(), 1);
+
+  editThenClick("BitBtnOK");
+  chart.PEactions(sgCustomize);
+  EXPECT_EQ(chart.GetDialogResult(), 1);
+  EXPECT_EQ(chart.MainTitle(), QStringLiteral("Cellar"));
+  EXPECT_EQ(chart.State().PlottingMethod(0), sgLine);
+  EXPECT_EQ(chart.State().QuickStyle(), sgDarkLine);
+  EXPECT_EQ(static_cast<uint32_t>(chart.State().at<int32_t>(KV527_ATTR(GraphBackColor))), PEargb(255, 0, 0, 0));
+  EXPECT_EQ(closed.count(), 2);
+  // The set-up switched the series and axis pages off.
+  EXPECT_FALSE(hasSubsetsPage);
+  EXPECT_FALSE(hasAxisPage);
+}
+
+TEST_F(ChartTest, TheSeriesAndAxisPagesEditTheChartWhereItAllowsThem) {
+  Configure(10);
+  chart.State().setAllowSubsetsPage(1);
+  chart.State().setAllowAxisPage(1);
+  WhenModalOpens([](QWidget* w) {
+    auto* dialog = static_cast<TCustomizeDialog*>(w);
+    ASSERT_EQ(dialog->edtSubsetLabel.size(), 3u);
+    dialog->edtSubsetLabel[1]->setText(QStringLiteral("T"));
+    dialog->cmbSubsetLineType[1]->setCurrentIndex(ltDash);
+    dialog->edtMinY->setValue(0);
+    dialog->edtMaxY->setValue(100);
+    dialog->BitBtnOK->click();
+  });
+  chart.PEactions(sgCustomize);
+  EXPECT_EQ(chart.SubsetLabel(1), QStringLiteral("T"));
+  EXPECT_EQ(chart.State().SubsetLineTypes()[1], static_cast<uint32_t>(ltDash));
+  EXPECT_EQ(chart.State().SubsetColors()[1], PEargb(255, 255, 0, 0));
+  EXPECT_EQ(chart.ManualMinY(), 0.0);
+  EXPECT_EQ(chart.ManualMaxY(), 100.0);
+}
+
+TEST_F(ChartTest, PrintingToAPdfFileGivesOnePageWithTheChart) {
+  Configure(100);
+  for (int p = 0; p < 100; ++p) Put(p, 2.0 * p, 40, 20, 0);
+  RedrawChart(chart);
+  const QString pdf = folder.Path(QStringLiteral("chart.pdf"));
+  WhenModalOpens([pdf](QWidget* w) {
+    auto* dialog = static_cast<TChartPrintDialog*>(w);
+    dialog->cmbPrinter->setCurrentIndex(dialog->cmbPrinter->count() - 1);
+    dialog->edtFileName->setText(pdf);
+    dialog->BitBtnOK->click();
+  });
+  chart.PEactions(sgPrintDialog);
+
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_TRUE(bytes.startsWith("%PDF"));
+  EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page>>") +
+                bytes.count("/Type /Page "),
+            1);
+  // The page carries the chart's texts (fonts are embedded as subsets, so look for the drawing's
+  // size instead: a blank page is a few hundred bytes).
+  EXPECT_GT(bytes.size(), 10000);
+
+  // Cancel prints nothing.
+  QFile::remove(pdf);
+  WhenModalOpens([pdf](QWidget* w) {
+    auto* dialog = static_cast<TChartPrintDialog*>(w);
+    dialog->cmbPrinter->setCurrentIndex(dialog->cmbPrinter->count() - 1);
+    dialog->edtFileName->setText(pdf);
+    dialog->BitBtnCancel->click();
+  });
+  chart.PEactions(sgPrintDialog);
+  EXPECT_FALSE(QFile::exists(pdf));
+}

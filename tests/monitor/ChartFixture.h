@@ -1,0 +1,102 @@
+#pragma once
+// Helpers of the chart tests: a program folder of their own (where the chart template lives),
+// pictures of a chart, acting on a modal dialog, and a main window side for graph windows.
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+
+#include "ChartSetup.h"
+#include "Errors.h"
+#include "PESGraph.h"
+#include "SystemServices.h"
+#include "TestApp.h"
+#include "UGraph.h"
+
+// Makes the application before any widget of a fixture needs it (derive from it first).
+struct WithTestApp {
+  WithTestApp() { TestApp(); }
+};
+
+// The program folder in a temporary folder for the life of the object.
+struct TempProgramFolder {
+  TempProgramFolder() { SetProgramFolderForTesting(dir.path()); }
+  ~TempProgramFolder() { SetProgramFolderForTesting(QString()); }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  QTemporaryDir dir;
+};
+
+// Records the standard error box instead of showing it.
+struct ErrorBoxRecorder {
+  ErrorBoxRecorder() : previous(SetErrorBoxHandler([this](const QString& m) { messages.push_back(m); })) {}
+  ~ErrorBoxRecorder() { SetErrorBoxHandler(previous); }
+  std::vector<QString> messages;
+  ErrorBoxHandler previous;
+};
+
+// Runs `action` on the next modal dialog once its loop runs. A dialog the action leaves open is
+// rejected after a while, so a test fails instead of hanging.
+inline void WhenModalOpens(std::function<void(QWidget*)> action) {
+  auto* poll = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, [poll, tries, action] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      poll->deleteLater();
+      QPointer<QWidget> watched(modal);
+      action(modal);
+      QTimer::singleShot(5000, [watched] {
+        if (auto* d = qobject_cast<QDialog*>(watched.data()); d && d->isVisible()) d->done(-1);
+      });
+    } else if (++*tries > 500) {
+      poll->deleteLater();
+    }
+  });
+  poll->start(10);
+}
+
+template <class T>
+T* Child(QWidget* parent, const char* name) {
+  return parent->findChild<T*>(QLatin1String(name));
+}
+
+// The chart as it shows on screen.
+inline QImage Picture(PESGraph& chart) { return chart.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// Where a chart value lands in the chart's picture.
+inline QPoint PixelOf(PESGraph& chart, double chartX, double y) {
+  QwtPlot* plot = chart.Plot();
+  const QPoint inCanvas(qRound(plot->transform(QwtPlot::xBottom, chart.PlotX(chartX))),
+                        qRound(plot->transform(QwtPlot::yLeft, y)));
+  return plot->canvas()->mapTo(&chart, inCanvas);
+}
+
+// Pixels in `area` within `tolerance` of `color` on every channel.
+inline int CountNear(const QImage& image, const QRect& area, const QColor& color, int tolerance = 60) {
+  int n = 0;
+  const QRect r = area.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - color.red()) <= tolerance && std::abs(c.green() - color.green()) <= tolerance &&
+          std::abs(c.blue() - color.blue()) <= tolerance)
+        ++n;
+    }
+  }
+  return n;
+}
+
+// The main window's side of graph windows.
+struct RecordingGraphHost : GraphHost {
+  bool UndoZoomEnabled = false;
+  bool RealTimeGraphChecked = false;
+  void SetUndoZoomEnabled(bool enabled) override { UndoZoomEnabled = enabled; }
+  void SetRealTimeGraphChecked(bool checked) override { RealTimeGraphChecked = checked; }
+};
