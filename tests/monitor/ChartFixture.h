@@ -62,6 +62,21 @@ inline void WhenModalOpens(std::function<void(QWidget*)> action) {
   poll->start(10);
 }
 
+// Runs `command`; true when it opened a modal dialog (which is then rejected).
+inline bool OpensModal(const std::function<void()>& command) {
+  bool opened = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&opened] {
+    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      opened = true;
+      modal->reject();
+    }
+  });
+  poll.start(10);
+  command();
+  return opened;
+}
+
 template <class T>
 T* Child(QWidget* parent, const char* name) {
   return parent->findChild<T*>(QLatin1String(name));
