@@ -21,7 +21,7 @@ uint32_t ChartColorValue(const QColor& color) {
 QPen LinePen(int lineType, const QColor& color) {
   QPen pen(color);
   pen.setCapStyle(Qt::FlatCap);
-  pen.setJoinStyle(Qt::RoundJoin);
+  pen.setJoinStyle(Qt::BevelJoin);
   switch (lineType) {
     case ltDash:
       pen.setStyle(Qt::DashLine);
@@ -36,15 +36,16 @@ QPen LinePen(int lineType, const QColor& color) {
       pen.setStyle(Qt::DashDotDotLine);
       break;
     case ltMediumSolid:
-      pen.setWidthF(2.5);
+      pen.setWidthF(2);
       return pen;
     case ltThickSolid:
-      pen.setWidthF(3.5);
+      pen.setWidthF(3);
       return pen;
     default:
       break;
   }
-  pen.setWidthF(1.5);
+  // One pixel: the painter's fast line path, which keeps a redraw of thousands of points quick.
+  pen.setWidthF(1);
   return pen;
 }
 

@@ -103,7 +103,9 @@ void SubsetCurve::DrawRun(QPainter* painter, const QPolygonF& run, const QRectF&
   const QRectF clip = canvasRect.adjusted(-margin, -margin, margin, margin);
   const QPolygonF visible = ThinToPixelColumns(QwtClipper::clipPolygonF(clip, run, false));
   if (visible.size() < 2) return;
-  if (spline_ && visible.size() * 4 <= canvasRect.width()) {
+  // A spline only where the points lie a few pixels apart: denser, it would look like the lines and
+  // cost many times their drawing.
+  if (spline_ && visible.size() * 4 <= visible.boundingRect().width()) {
     painter->drawPath(SplineThrough(visible));
   } else {
     painter->drawPolyline(visible);

@@ -109,7 +109,7 @@ TEST_F(ChartTest, AppendDropsTheFirstPointsOfEverySeriesInBothDataOrders) {
 
 TEST_F(ChartTest, DrawsItsThreeCurvesTheGapAtANullValueAndTheCursorLine) {
   Configure(100);
-  for (int p = 0; p < 100; ++p) Put(p, 2.0 * p, p == 50 ? 999.9f : 40, 20, 0);
+  for (int p = 0; p < 100; ++p) Put(p, 2.0 * p, p == 50 ? 999.9f : 42.5f, 22.5f, 2.5f);
   chart.SetVertLineAnnotation(0, At(50));
   chart.SetVertLineAnnotationType(0, ltThinSolid);
   chart.SetVertLineAnnotationText(0, QStringLiteral("10:00:50 T:40.0"));
@@ -120,15 +120,17 @@ TEST_F(ChartTest, DrawsItsThreeCurvesTheGapAtANullValueAndTheCursorLine) {
     const QPoint a = PixelOf(chart, At(fromSeconds), y), b = PixelOf(chart, At(toSeconds), y);
     return QRect(QPoint(a.x(), a.y() - 3), QPoint(b.x(), b.y() + 3));
   };
-  EXPECT_GT(CountNear(image, band(10, 80, 40), Qt::black), 60);
-  EXPECT_GT(CountNear(image, band(10, 180, 20), QColor(255, 0, 0)), 60);
-  EXPECT_GT(CountNear(image, band(10, 180, 0), QColor(255, 255, 0)), 60);
+  EXPECT_GT(CountTinted(image, band(10, 80, 42.5), Qt::black), 60);
+  EXPECT_GT(CountTinted(image, band(10, 180, 22.5), QColor(255, 0, 0)), 60);
+  EXPECT_GT(CountTinted(image, band(10, 180, 2.5), QColor(255, 255, 0)), 60);
   // %RH is missing at 100 s: no line from 98 s to 102 s, but the curve goes on after it.
-  EXPECT_EQ(CountNear(image, band(98.5, 101.5, 40), Qt::black), 0);
-  EXPECT_GT(CountNear(image, band(110, 180, 40), Qt::black), 60);
+  EXPECT_EQ(CountTinted(image, band(98.5, 101.5, 42.5), Qt::black), 0);
+  EXPECT_GT(CountTinted(image, band(110, 180, 42.5), Qt::black), 60);
+  // Nor is the null value drawn as a reading: nothing rises towards it.
+  EXPECT_EQ(CountTinted(image, QRect(PixelOf(chart, At(96), 49), PixelOf(chart, At(104), 46)), Qt::black), 0);
 
   const QPoint top = PixelOf(chart, At(50), 50), bottom = PixelOf(chart, At(50), -10);
-  EXPECT_GT(CountNear(image, QRect(QPoint(top.x() - 1, top.y()), QPoint(top.x() + 1, bottom.y())), QColor(0, 0, 255)),
+  EXPECT_GT(CountTinted(image, QRect(QPoint(top.x() - 1, top.y()), QPoint(top.x() + 1, bottom.y())), QColor(0, 0, 255)),
             (bottom.y() - top.y()) / 2);
 }
 

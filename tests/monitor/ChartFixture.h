@@ -93,16 +93,25 @@ inline QPoint PixelOf(PESGraph& chart, double chartX, double y) {
   return plot->canvas()->mapTo(&chart, inCanvas);
 }
 
-// Pixels in `area` within `tolerance` of `color` on every channel.
-inline int CountNear(const QImage& image, const QRect& area, const QColor& color, int tolerance = 60) {
+// Pixels in `area` that show `color` laid over the white graph with at least 40 % cover: thin lines
+// are smoothed, so a line between two pixel rows shows as two rows of a lighter tint.
+inline int CountTinted(const QImage& image, const QRect& area, const QColor& color) {
   int n = 0;
   const QRect r = area.intersected(image.rect());
+  const int k[3] = {color.red(), color.green(), color.blue()};
   for (int y = r.top(); y <= r.bottom(); ++y) {
     for (int x = r.left(); x <= r.right(); ++x) {
       const QColor c = image.pixelColor(x, y);
-      if (std::abs(c.red() - color.red()) <= tolerance && std::abs(c.green() - color.green()) <= tolerance &&
-          std::abs(c.blue() - color.blue()) <= tolerance)
-        ++n;
+      const int v[3] = {c.red(), c.green(), c.blue()};
+      // The cover from the channel the colour darkens most, then every channel must agree with it.
+      int widest = 0;
+      for (int i = 1; i < 3; ++i)
+        if (255 - k[i] > 255 - k[widest]) widest = i;
+      if (k[widest] == 255) continue;
+      const double cover = (255.0 - v[widest]) / (255.0 - k[widest]);
+      bool agrees = cover >= 0.4 && cover <= 1.1;
+      for (int i = 0; i < 3 && agrees; ++i) agrees = std::abs(255 - cover * (255 - k[i]) - v[i]) <= 30;
+      if (agrees) ++n;
     }
   }
   return n;
