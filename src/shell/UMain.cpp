@@ -25,7 +25,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ChartSetup.h"
 #include "Errors.h"
+#include "GraphFile.h"
 #include "LcdPictures.h"
 #include "LiveMonitor.h"
 #include "Settings.h"
@@ -35,15 +37,13 @@
 #include "SystemServices.h"
 #include "TerminationSignals.h"
 #include "UAbout.h"
+#include "UTest.h"
 
 TfrmMain* frmMain = nullptr;
 
 namespace {
 // How long the close step waits for a running watchdog tick, in days (about 2.6 s).
 constexpr TDateTime kTimerBusyWait = 0.00003;
-// Where the real-time list goes below: the real-time graph's size at start-up.
-constexpr int kRealTimeGraphWidth = 700;
-constexpr int kRealTimeGraphHeight = 400;
 
 QToolButton* MakePictureButton(QWidget* parent, const char* name, const QString& picture, const QString& hint,
                                bool flat, bool disabledForm = true) {
@@ -130,6 +130,7 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   setCentralWidget(body);
   monitor_ = std::make_unique<LiveMonitor>(MonitorServices{Records, Comm2, SystemClock, *this, *this, *this},
                                            *MdiClient);
+  graphs_ = std::make_unique<GraphCommands>(Records, SystemClock, *MdiClient, *this, this);
 
   StatusBar1 = new TStatusBar(this, {100, 50});
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -197,6 +198,17 @@ void TfrmMain::ConnectHandlers() {
   auto rate = [this](int) { Guarded([this] { cmbMinuteChange(); }); };
   connect(cmbMinute, QOverload<int>::of(&QComboBox::activated), this, rate);
   connect(cmbSecond, QOverload<int>::of(&QComboBox::activated), this, rate);
+
+  connect(RealTimeGraph1, &QAction::triggered, this, [this](bool checked) {
+    RealTimeGraph1->setChecked(!checked);
+    Guarded([this] { RealTimeGraph1Click(); });
+  });
+  connect(Range1, &QAction::triggered, this, [this] { Guarded([this] { Range1Click(); }); });
+  connect(GraphCustomization1, &QAction::triggered, this, [this] { Guarded([this] { GraphCustomization1Click(); }); });
+  connect(UndoZoom, &QPushButton::clicked, this, [this] { Guarded([this] { UndoZoomClick(); }); });
+  auto dewPoint = [this] { Guarded([this] { Edit1Change(); }); };
+  connect(Edit1, &QLineEdit::textChanged, this, dewPoint);
+  connect(Edit2, &QLineEdit::textChanged, this, dewPoint);
 }
 
 void TfrmMain::CreateToolbar() {
@@ -303,6 +315,13 @@ void TfrmMain::CreateHiddenPanel() {
     (*edits[i])->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
     row->addWidget(*edits[i]);
   }
+  Edit1->setText(QStringLiteral("25"));
+  Edit2->setText(QStringLiteral("60"));
+  Edit5->setText(QStringLiteral("Edit5"));
+  row->insertWidget(0, new QLabel(QStringLiteral("溫度"), Panel2));
+  row->insertWidget(2, new QLabel(QStringLiteral("溼度"), Panel2));
+  row->insertWidget(4, new QLabel(QStringLiteral("alpha"), Panel2));
+  row->insertWidget(6, new QLabel(QStringLiteral("Dew"), Panel2));
   Panel2->hide();
 }
 
@@ -401,10 +420,13 @@ void TfrmMain::FormShow() {
   monitor_->CreatePanel();
   SetUpDataFolder();
   SetOpenDialogFolder();
+  graphs_->CreateRealTimeGraphAtStartUp(monitor_->PanelWidth());
   SetSplashText(QStringLiteral("Initialing COM Port ...."));
   link_.ConnectAtStartUp();
-  monitor_->CreateRealTimeList(kRealTimeGraphWidth, kRealTimeGraphHeight);
+  const QSize graph = graphs_->RealTimeGraphSize();
+  monitor_->CreateRealTimeList(graph.width(), graph.height());
   monitor_->BlankDisplays();
+  graphs_->FocusRealTimeGraph();
 }
 
 void TfrmMain::SetUpDataFolder() {
@@ -562,9 +584,10 @@ void TfrmMain::SetNoLinkLabelVisible(bool visible) { monitor_->SetNoLinkLabelVis
 
 bool TfrmMain::RealTimeGraphOpen() const { return OpenWindows.RealTimeGraph != nullptr; }
 
-// The real-time graph takes the sample here once it can be open.
-void TfrmMain::AddRealTimePoint(TDateTime, const RealTimeSample&, const RealTimeSample&,
-                                const RealTimeSample&) {}
+void TfrmMain::AddRealTimePoint(TDateTime time, const RealTimeSample& rh, const RealTimeSample& temperature,
+                                const RealTimeSample& dewPoint) {
+  if (TfrmGraph* graph = OpenWindows.RealTimeGraph) graph->AddRealTimePoint(time, rh, temperature, dewPoint);
+}
 
 bool TfrmMain::RealTimeListOpen() const { return monitor_->RealTimeListOpen(); }
 
@@ -574,9 +597,11 @@ void TfrmMain::ShowMessage(const QString& text) { ::ShowMessage(text); }
 
 void TfrmMain::SetControlPanelChecked(bool checked) { ControlPanel1->setChecked(checked); }
 
-// Both come with the real-time graph window; until it can be open nothing calls them.
-void TfrmMain::RelabelRealTimeGraph(const QString&) {}
-void TfrmMain::RestoreRealTimeGraph() {}
+void TfrmMain::RelabelRealTimeGraph(const QString& unit) { graphs_->RelabelRealTimeGraph(unit); }
+void TfrmMain::RestoreRealTimeGraph() { graphs_->RestoreRealTimeGraph(); }
+
+void TfrmMain::SetUndoZoomEnabled(bool enabled) { UndoZoom->setEnabled(enabled); }
+void TfrmMain::SetRealTimeGraphChecked(bool checked) { RealTimeGraph1->setChecked(checked); }
 
 void TfrmMain::flashTimerTimer() { monitor_->flashTimerTimer(); }
 
@@ -589,10 +614,33 @@ void TfrmMain::btnRunClick() { monitor_->btnRunClick(); }
 void TfrmMain::btnPauseClick() { monitor_->btnPauseClick(); }
 
 // The graph's points start again, so the next sampling tick takes a sample at once; then the
-// real-time graph, once it can be open, and the real-time list are emptied.
+// real-time graph and the real-time list are emptied.
 void TfrmMain::btnClearClick() {
-  RealTimePlot.PointCount = 0;
+  graphs_->ClearRealTimeGraph();
   monitor_->ClearRealTimeList();
 }
 
 void TfrmMain::cmbMinuteChange() { monitor_->cmbMinuteChange(*cmbMinute, *cmbSecond); }
+
+// ---- charts ----
+
+void TfrmMain::ConfigureChart(PESGraph& chart, int seriesCount, int pointCount, TDateTime minX, TDateTime maxX,
+                              float minY, float maxY) {
+  ::ConfigureChart(AppSettings, chart, seriesCount, pointCount, minX, maxX, minY, maxY);
+}
+
+void TfrmMain::StoreGraphFile(PESGraph& chart, const QString& fileName) { ::StoreGraphFile(chart, fileName); }
+
+void TfrmMain::LoadGraphFile(PESGraph& chart, const QString& fileName) { ::LoadGraphFile(chart, fileName); }
+
+void TfrmMain::CreateRealTimeGraph() { graphs_->CreateRealTimeGraph(); }
+
+void TfrmMain::RealTimeGraph1Click() { graphs_->RealTimeGraph1Click(); }
+
+void TfrmMain::Range1Click() { graphs_->Range1Click(); }
+
+void TfrmMain::GraphCustomization1Click() { graphs_->GraphCustomization1Click(); }
+
+void TfrmMain::UndoZoomClick() { graphs_->UndoZoomClick(); }
+
+void TfrmMain::Edit1Change() { ::Edit1Change(*Edit1, *Edit2, *Edit3, *Edit4, *Edit5); }

@@ -12,6 +12,7 @@
 
 #include "Clock.h"
 #include "ComPort.h"
+#include "GraphCommands.h"
 #include "LinkInterfaces.h"
 #include "MeterLinkController.h"
 #include "PanelHost.h"
@@ -30,11 +31,17 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class LiveMonitor;
+class PESGraph;
 class TStatusBar;
 
-// Besides the window itself it is the link's window, timer and live views, and the live panel's
-// host: the link and the monitor reach the controls only through those sides.
-class TfrmMain : public QMainWindow, public LinkWindow, public LinkTimer, public LiveViews, public PanelHost {
+// Besides the window itself it is the link's window, timer and live views, the live panel's host
+// and the graph windows' host: the link and the monitor reach the controls only through those sides.
+class TfrmMain : public QMainWindow,
+                 public LinkWindow,
+                 public LinkTimer,
+                 public LiveViews,
+                 public PanelHost,
+                 public GraphHost {
   Q_OBJECT
  public:
   // Creates the window with every control in its initial state and runs the create step. The
@@ -167,6 +174,21 @@ class TfrmMain : public QMainWindow, public LinkWindow, public LinkTimer, public
   // The live panel, the real-time list and the graphing commands.
   LiveMonitor& Monitor() { return *monitor_; }
 
+  // Charts: the set-up every chart of the program gets, graph files, the real-time graph and the
+  // commands on the active chart.
+  void ConfigureChart(PESGraph& chart, int seriesCount, int pointCount, TDateTime minX, TDateTime maxX, float minY,
+                      float maxY);
+  void StoreGraphFile(PESGraph& chart, const QString& fileName);
+  void LoadGraphFile(PESGraph& chart, const QString& fileName);
+  void CreateRealTimeGraph();
+  void RealTimeGraph1Click();
+  void Range1Click();
+  void GraphCustomization1Click();
+  void UndoZoomClick();
+  // The hidden dew-point test panel (OnChange of Edit1 and Edit2).
+  void Edit1Change();
+  GraphCommands& Graphs() { return *graphs_; }
+
   // ---- LinkWindow ----
   void SetStatusText(int panel, const QString& text) override;
   void SetRunEnabled(bool enabled) override;
@@ -202,6 +224,10 @@ class TfrmMain : public QMainWindow, public LinkWindow, public LinkTimer, public
   void RelabelRealTimeGraph(const QString& unit) override;
   void RestoreRealTimeGraph() override;
 
+  // ---- GraphHost ----
+  void SetUndoZoomEnabled(bool enabled) override;
+  void SetRealTimeGraphChecked(bool checked) override;
+
   // Whether the MDI client has its own look (no border, no scroll bars) in place.
   bool ClientSubclassed() const { return clientSubclassed_; }
 
@@ -227,6 +253,7 @@ class TfrmMain : public QMainWindow, public LinkWindow, public LinkTimer, public
   std::unique_ptr<TComPort> comm2_;
   MeterLinkController link_;
   std::unique_ptr<LiveMonitor> monitor_;  // made once the MDI area exists
+  std::unique_ptr<GraphCommands> graphs_;  // likewise
   bool hourglass_ = false;
   std::unique_ptr<QPrinter> printer_;
   QPointer<QPrintDialog> printerSetupDialog_;

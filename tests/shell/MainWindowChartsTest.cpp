@@ -1,0 +1,158 @@
+// The charts in the main window: the real-time graph of the first show, the watchdog's samples
+// reaching it, Clear, Pause, View > Real Time Graph, Undo Zoom, Range and the hidden test panel.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+#include "ChartSetup.h"
+#include "FakeComPort.h"
+#include "PESGraph.h"
+#include "ScopedEnv.h"
+#include "SharedRecords.h"
+#include "ShellTestSupport.h"
+#include "TestApp.h"
+#include "UGraph.h"
+#include "UList.h"
+#include "UMain.h"
+#include "UPanel.h"
+#include "USetupScale.h"
+#include "VirtualClock.h"
+
+namespace {
+
+class MainWindowCharts : public ::testing::Test {
+ protected:
+  MainWindowCharts() {
+    ScopedEnv noPorts("KV527_PORTS", "");
+    main = std::make_unique<TfrmMain>(records, clock, std::make_unique<FakeComPort>(clock, devices));
+    main->TerminateApplication = [] {};
+    main->show();
+    main->ThTimer1->stop();
+  }
+  ~MainWindowCharts() override { main.reset(); }
+
+  TfrmGraph* Graph() const { return records.OpenWindows.RealTimeGraph; }
+  PESGraph& Chart() const { return *Graph()->PESGraph1; }
+  // A watchdog tick on which a live frame came, while graphing runs.
+  void TickWithFrame() {
+    records.MeterLink.Connected = true;
+    records.MeterLink.FrameReceived = true;
+    main->ThTimer1Timer();
+  }
+
+  struct AppFirst {
+    AppFirst() { TestApp(); }
+  } app_;
+  TestHome home_;
+  RecordedBoxes boxes;
+  VirtualClock clock;
+  FakeDevices devices{clock};
+  TSharedRecords records;
+  std::unique_ptr<TfrmMain> main;
+};
+
+}  // namespace
+
+TEST_F(MainWindowCharts, FirstShowPutsTheRealTimeGraphBesideThePanelWithTheListBelowAndFocusesIt) {
+  ASSERT_NE(Graph(), nullptr);
+  EXPECT_EQ(Graph()->windowTitle(), QStringLiteral("Real-Time Graph"));
+  const int panelWidth = records.OpenWindows.Panel->Frame()->frameGeometry().width();
+  EXPECT_EQ(Graph()->Frame()->geometry(), QRect(panelWidth, 0, 700, 400));
+  TfrmList* list = records.OpenWindows.RealTimeList;
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Frame()->geometry(), QRect(panelWidth, 400, 700, 380));
+  EXPECT_EQ(main->MdiClient->currentSubWindow(), Graph()->Frame());
+  EXPECT_TRUE(main->RealTimeGraph1->isChecked());
+  EXPECT_TRUE(QFile::exists(TemplateFile()));
+  EXPECT_EQ(Chart().YAxisLabel(), records.AppSettings.MainUnit);
+  EXPECT_TRUE(boxes.Errors.isEmpty());
+}
+
+TEST_F(MainWindowCharts, SamplesReachTheGraphAtOnceAfterStartAndAfterClear) {
+  records.AppSettings.SamplingRate = 5;
+  records.LiveReading.RH.Value = 45.6;
+  records.LiveReading.Temperature.Value = 23.4;
+  records.LiveReading.DewPoint.Value = 11.2;
+  main->btnRun->setEnabled(true);
+  main->btnRun->click();
+  TickWithFrame();
+  EXPECT_EQ(records.RealTimePlot.PointCount, 1);
+  EXPECT_EQ(Chart().YData(0, 0), 45.6f);
+  EXPECT_EQ(Chart().YData(2, 0), 11.2f);
+  TickWithFrame();  // the rate of 5 s holds the next sample back
+  EXPECT_EQ(records.RealTimePlot.PointCount, 1);
+
+  main->btnClear->click();
+  EXPECT_EQ(records.RealTimePlot.PointCount, 0);
+  EXPECT_EQ(Chart().YData(0, 0), 999.9f);
+  records.LiveReading.RH.Value = 50.0;
+  TickWithFrame();
+  EXPECT_EQ(records.RealTimePlot.PointCount, 1);
+  EXPECT_EQ(Chart().YData(0, 0), 50.0f);
+}
+
+TEST_F(MainWindowCharts, PauseRestoresTheMinimisedGraphAndViewRealTimeGraphMakesANewOne) {
+  main->btnPause->setEnabled(true);
+  Graph()->Frame()->showMinimized();
+  main->btnPause->click();
+  EXPECT_FALSE(Graph()->Frame()->isMinimized());
+
+  Graph()->Frame()->close();
+  EXPECT_EQ(Graph(), nullptr);
+  EXPECT_TRUE(main->RealTimeGraph1->isChecked());
+  main->RealTimeGraph1->trigger();
+  ASSERT_NE(Graph(), nullptr);
+  EXPECT_TRUE(main->RealTimeGraph1->isChecked());
+  EXPECT_EQ(Graph()->Frame()->pos(), QPoint(360, 131));
+}
+
+TEST_F(MainWindowCharts, ZoomEnablesUndoZoomWhichTakesItBack) {
+  EXPECT_FALSE(main->UndoZoom->isEnabled());
+  const TDateTime t0 = Chart().ManualMinX();
+  Chart().ZoomIn(QRectF(QPointF(t0, 0), QPointF(t0 + 0.0005, 20)));
+  EXPECT_TRUE(main->UndoZoom->isEnabled());
+  main->UndoZoom->click();
+  EXPECT_FALSE(main->UndoZoom->isEnabled());
+  EXPECT_FALSE(Chart().Zoomed());
+}
+
+TEST_F(MainWindowCharts, RangeOnTheActiveGraphBecomesTheScaleOfNewCharts) {
+  WhenModalOpens([](QWidget*) {
+    frmSetupScale->edtMaxScale->setText(QStringLiteral("80.5"));
+    frmSetupScale->edtMinScale->setText(QStringLiteral("-20"));
+    frmSetupScale->BitBtn1->click();
+  });
+  main->Range1->trigger();
+  EXPECT_EQ(Chart().ManualMaxY(), 80.5);
+  EXPECT_EQ(records.AppSettings.MaxScale, 80);
+  EXPECT_EQ(records.AppSettings.MinScale, -20);
+
+  Graph()->Frame()->close();
+  main->RealTimeGraph1->trigger();
+  EXPECT_EQ(Chart().ManualMaxY(), 80.0);
+  EXPECT_EQ(Chart().ManualMinY(), -20.0);
+}
+
+TEST_F(MainWindowCharts, TheHiddenTestPanelWorksOutTheDewPointOnEveryChange) {
+  EXPECT_TRUE(main->Panel2->isHidden());
+  EXPECT_EQ(main->Edit5->text(), QStringLiteral("Edit5"));
+  // The panel starts at 25 and 60; each change works the figures out again.
+  main->Edit2->setText(QStringLiteral("50"));
+  EXPECT_EQ(main->Edit3->text(), QStringLiteral("0.950"));
+  main->Edit2->setText(QStringLiteral("60"));
+  EXPECT_EQ(main->Edit3->text(), QStringLiteral("1.133"));
+  EXPECT_EQ(main->Edit4->text(), QStringLiteral("16.684"));
+  EXPECT_EQ(main->Edit5->text(), QStringLiteral("996"));
+  main->Edit1->setText(QStringLiteral("28"));
+  ASSERT_EQ(boxes.Errors.size(), 1);
+  EXPECT_EQ(boxes.Errors[0], QStringLiteral("Division by zero"));
+  EXPECT_EQ(main->Edit5->text(), QStringLiteral("996"));
+}
