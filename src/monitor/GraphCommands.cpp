@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <cmath>
 #include <limits>
-#include <memory>
 
 #include "ChartSetup.h"
 #include "DateTime.h"
@@ -119,11 +118,15 @@ PESGraph* GraphCommands::ActiveChart() const {
 void GraphCommands::Range1Click() {
   QPointer<PESGraph> chart = ActiveChart();
   if (!chart) return;
-  std::unique_ptr<TfrmSetupScale> dialog(new TfrmSetupScale(owner_));
-  frmSetupScale = dialog.get();
+  // Freed when the command ends, unless its owner went first and took it along.
+  frmSetupScale = new TfrmSetupScale(owner_);
+  struct FreeDialog {
+    ~FreeDialog() { delete frmSetupScale.data(); }
+  } freeDialog;
+  TfrmSetupScale* dialog = frmSetupScale;
   dialog->edtMaxScale->setText(WholeNumberText(chart->ManualMaxY()));
   dialog->edtMinScale->setText(WholeNumberText(chart->ManualMinY()));
-  if (dialog->ShowModal() != mrOk || !chart) return;
+  if (dialog->ShowModal() != mrOk || !chart || !frmSetupScale) return;
   const double max = StrToFloat(dialog->edtMaxScale->text());
   chart->SetManualMaxY(max);
   const double min = StrToFloat(dialog->edtMinScale->text());

@@ -338,14 +338,28 @@ void PESGraph::showEvent(QShowEvent* event) {
   if (state_.Property2905 != 0) Guarded([this] { InvalidateImage(); });
 }
 
+namespace {
+// A dialog of the chart, freed when its command ends. The chart's window may be closed while the
+// dialog runs its modal loop, which frees the dialog with it; then nothing is freed twice.
+template <class Dialog>
+struct ChartDialog {
+  template <class... Args>
+  explicit ChartDialog(Args&&... args) : dialog(new Dialog(std::forward<Args>(args)...)) {}
+  ~ChartDialog() { delete dialog.data(); }
+  ChartDialog(const ChartDialog&) = delete;
+  ChartDialog& operator=(const ChartDialog&) = delete;
+  QPointer<Dialog> dialog;
+};
+}  // namespace
+
 void PESGraph::Customize() {
   QPointer<PESGraph> self(this);
   dialogResult_ = 0;
-  TCustomizeDialog dialog(state_, this);
-  const bool ok = dialog.exec() == QDialog::Accepted;
-  if (!self) return;
+  ChartDialog<TCustomizeDialog> customize(state_, this);
+  const bool ok = customize.dialog->exec() == QDialog::Accepted;
+  if (!self || !customize.dialog) return;
   if (ok) {
-    dialog.ApplyTo(state_);
+    customize.dialog->ApplyTo(state_);
     CHART_INT(UserChangeFlag) = 1;
     dialogResult_ = 1;
     ResetImage();
@@ -356,9 +370,9 @@ void PESGraph::Customize() {
 
 void PESGraph::PrintDialog() {
   QPointer<PESGraph> self(this);
-  TChartPrintDialog dialog(this);
-  if (dialog.exec() != QDialog::Accepted || !self) return;
-  dialog.Print(*this);
+  ChartDialog<TChartPrintDialog> print(this);
+  if (print.dialog->exec() != QDialog::Accepted || !self || !print.dialog) return;
+  print.dialog->Print(*this);
 }
 
 // ---- Look ----------------------------------------------------------------------------------------------

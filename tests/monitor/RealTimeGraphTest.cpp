@@ -10,6 +10,7 @@
 #include "GraphCommands.h"
 #include "GraphFile.h"
 #include "UList.h"
+#include "USetupScale.h"
 #include "MonitorFixture.h"
 
 namespace {
@@ -229,4 +230,24 @@ TEST_F(RealTimeGraphTest, ZoomEnablesUndoZoomAndCustomizationStoresTheTemplateOn
   LoadGraphFile(fromTemplate, TemplateFile());
   EXPECT_EQ(fromTemplate.State().GridStyle(), sgThick);
   EXPECT_TRUE(errorBoxes.empty());
+}
+
+TEST_F(RealTimeGraphTest, AGraphWindowFreedWhileItsDialogIsOpenEndsTheCommandQuietly) {
+  for (const char* which : {"customize", "print", "range"}) {
+    graphs.CreateRealTimeGraph();
+    QPointer<TfrmGraph> graph = Graph();
+    mdi.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(graph->Frame()));
+    WhenModalOpens([graph](QWidget* modal) {
+      QPointer<QWidget> dialog(modal);
+      delete graph->Frame();
+      // The range dialog belongs to the main window and outlives the chart: its OK finds none.
+      if (auto* range = qobject_cast<TfrmSetupScale*>(dialog.data())) range->BitBtn1->click();
+    });
+    if (QByteArray(which) == "customize") graphs.GraphCustomization1Click();
+    if (QByteArray(which) == "print") graph->PESGraph1->PEactions(sgPrintDialog);
+    if (QByteArray(which) == "range") graphs.Range1Click();
+    EXPECT_TRUE(graph.isNull()) << which;
+    EXPECT_EQ(Graph(), nullptr) << which;
+    EXPECT_TRUE(errorBoxes.empty()) << which;
+  }
 }
