@@ -112,6 +112,8 @@ PESGraph::PESGraph(QWidget* parent) : QWidget(parent) {
   horzScroll_ = new QScrollBar(Qt::Horizontal, this);
   vertScroll_->setRange(0, 1000);
   horzScroll_->setRange(0, 1000);
+  vertScroll_->setObjectName(QStringLiteral("VertZoomScroll"));
+  horzScroll_->setObjectName(QStringLiteral("HorzZoomScroll"));
   vertScroll_->hide();
   horzScroll_->hide();
   layout->addWidget(vertScroll_, 0, 1);

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <climits>
@@ -231,6 +232,36 @@ TEST_F(ChartTest, DraggingZoomsAsTheChartAllowsAndUndoTakesEachZoomBack) {
     // Without zooming a drag is only a click.
     EXPECT_EQ(clicked.count(), c.allow == sgNoZooming ? 2 : 0);
   }
+}
+
+TEST_F(ChartTest, WhileZoomedTheScrollBarsMoveTheViewOverTheWholeChart) {
+  Configure(100);
+  for (int p = 0; p < 100; ++p) Put(p, 2.0 * p, 40, 20, 0);
+  auto* horz = Child<QScrollBar>(&chart, "HorzZoomScroll");
+  auto* vert = Child<QScrollBar>(&chart, "VertZoomScroll");
+  RedrawChart(chart);
+  EXPECT_FALSE(horz->isVisible());
+  EXPECT_FALSE(vert->isVisible());
+
+  chart.ZoomIn(QRectF(QPointF(At(50), 0), QPointF(At(100), 20)));
+  ASSERT_TRUE(horz->isVisible());
+  ASSERT_TRUE(vert->isVisible());
+  const QwtInterval x = Shown(chart, QwtPlot::xBottom), y = Shown(chart, QwtPlot::yLeft);
+  horz->setValue(horz->maximum());
+  const QwtInterval moved = Shown(chart, QwtPlot::xBottom);
+  EXPECT_NEAR(moved.width(), x.width(), 1.0);
+  EXPECT_NEAR(chart.ChartX(moved.maxValue()), At(200), 1.0 / 86400);
+  vert->setValue(vert->minimum());  // the top of the scale
+  EXPECT_NEAR(Shown(chart, QwtPlot::yLeft).maxValue(), 50, 0.5);
+  EXPECT_NEAR(Shown(chart, QwtPlot::yLeft).width(), y.width(), 0.01);
+
+  // The scrolled view is the zoom that Undo Zoom takes back.
+  chart.PEactions(sgUndoZoom);
+  EXPECT_FALSE(horz->isVisible());
+  chart.State().setScrollingHorzZoom(0);
+  chart.ZoomIn(QRectF(QPointF(At(50), 0), QPointF(At(100), 20)));
+  EXPECT_FALSE(horz->isVisible());
+  EXPECT_TRUE(vert->isVisible());
 }
 
 TEST_F(ChartTest, AClickWithoutDraggingIsAClickAndNoZoom) {
