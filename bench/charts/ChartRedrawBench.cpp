@@ -29,7 +29,9 @@ void Fill(PESGraph& chart, int points) {
     for (int s = 0; s < 3; ++s) {
       chart.SetXDataII(s, p, t0 + p * step);
       // Noisy readings with a gap now and then, as a real set has.
-      const float y = p % 997 == 0 ? 999.9f : static_cast<float>(20 * s + 30 + 10 * std::sin(p / 50.0) + (p * 7919 % 13) / 6.5);
+      const float y = p % 997 == 0
+                          ? 999.9f
+                          : static_cast<float>(20 * s + 30 + 10 * std::sin(p / 50.0) + (p * 7919 % 13) / 6.5);
       chart.SetYData(s, p, y);
     }
   }
@@ -53,7 +55,6 @@ void BM_FullRedraw(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 3 * state.range(0));
 }
 BENCHMARK(BM_FullRedraw)->Arg(5000)->Arg(16000)->Unit(benchmark::kMillisecond);
-
 
 }  // namespace
 

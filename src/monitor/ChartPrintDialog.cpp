@@ -1,5 +1,8 @@
 #include "ChartPrintDialog.h"
 
+#include <qwt_plot.h>
+#include <qwt_plot_renderer.h>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -13,8 +16,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <qwt_plot.h>
-#include <qwt_plot_renderer.h>
 
 #include "CustomizeDialog.h"
 #include "Errors.h"
@@ -64,8 +65,8 @@ TChartPrintDialog::TChartPrintDialog(QWidget* parent) : QDialog(parent) {
   connect(edtFileName, &QLineEdit::textChanged, this, [this] { UpdateFileControls(); });
   connect(btnBrowse, &QPushButton::clicked, this, [this] {
     Guarded([this] {
-      const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Print to file"), edtFileName->text(),
-                                                        QStringLiteral("PDF files (*.pdf)"));
+      const QString name = QFileDialog::getSaveFileName(
+          this, QStringLiteral("Print to file"), edtFileName->text(), QStringLiteral("PDF files (*.pdf)"));
       if (!name.isEmpty()) edtFileName->setText(name);
     });
   });
@@ -104,7 +105,8 @@ bool PrintChart(PESGraph& chart, QPrinter& printer) {
   const QRectF page = printer.pageRect(QPrinter::DevicePixel);
   const double scale = std::min(page.width() / size.width(), page.height() / size.height());
   const QSizeF target = size * scale;
-  const QRectF rect(QPointF((page.width() - target.width()) / 2, (page.height() - target.height()) / 2), target);
+  const QRectF rect(QPointF((page.width() - target.width()) / 2, (page.height() - target.height()) / 2),
+                    target);
   QwtPlotRenderer renderer;
   renderer.setDiscardFlag(QwtPlotRenderer::DiscardBackground, true);
   renderer.render(plot, &painter, rect);

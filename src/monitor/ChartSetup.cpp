@@ -38,8 +38,8 @@ void RedrawChart(PESGraph& chart) {
   chart.PEactions(sgInvalidateImage);
 }
 
-void ConfigureChart(const TAppSettings& settings, PESGraph& chart, int seriesCount, int pointCount, TDateTime minX,
-                    TDateTime maxX, float minY, float maxY) {
+void ConfigureChart(const TAppSettings& settings, PESGraph& chart, int seriesCount, int pointCount,
+                    TDateTime minX, TDateTime maxX, float minY, float maxY) {
   auto& state = chart.State();
   const bool hadTemplate = QFileInfo(TemplateFile()).isFile();
   if (hadTemplate) LoadGraphFile(chart, TemplateFile());

@@ -25,8 +25,8 @@ QString TemplateFile();
 void StoreTemplate(PESGraph& chart);
 
 // The chart set-up of the main window. A minX of 0.0 leaves the X range as the chart has it.
-void ConfigureChart(const TAppSettings& settings, PESGraph& chart, int seriesCount, int pointCount, TDateTime minX,
-                    TDateTime maxX, float minY, float maxY);
+void ConfigureChart(const TAppSettings& settings, PESGraph& chart, int seriesCount, int pointCount,
+                    TDateTime minX, TDateTime maxX, float minY, float maxY);
 
 // After every change to a chart: both action arguments 0, then the image made again and shown.
 void RedrawChart(PESGraph& chart);

@@ -26,10 +26,11 @@ namespace {
 constexpr int kSubsetRows = 16;
 
 const char* const kQuickStyles[kQuickStyleCount] = {
-    "Light, inset",  "Light, shadow",  "Light, line",  "Light, no border", "Medium, inset", "Medium, shadow",
-    "Medium, line",  "Medium, no border", "Dark, inset", "Dark, shadow",   "Dark, line",   "Dark, no border"};
-const char* const kLineTypes[kLineTypeCount] = {"Thin solid", "Dash", "Dot", "Dash dot", "Dash dot dot",
-                                                "Medium solid", "Thick solid"};
+    "Light, inset",  "Light, shadow",  "Light, line",  "Light, no border",
+    "Medium, inset", "Medium, shadow", "Medium, line", "Medium, no border",
+    "Dark, inset",   "Dark, shadow",   "Dark, line",   "Dark, no border"};
+const char* const kLineTypes[kLineTypeCount] = {"Thin solid",   "Dash",         "Dot",        "Dash dot",
+                                                "Dash dot dot", "Medium solid", "Thick solid"};
 
 QComboBox* Choice(QWidget* parent, const char* name, std::initializer_list<const char*> items, int current) {
   auto* box = new QComboBox(parent);
@@ -106,7 +107,8 @@ void TCustomizeDialog::AddStylePage(const ChartState& state) {
   cmbQuickStyle->setObjectName(QStringLiteral("cmbQuickStyle"));
   for (const char* name : kQuickStyles) cmbQuickStyle->addItem(QString::fromLatin1(name));
   cmbQuickStyle->setCurrentIndex(quickStyle_ >= 0 && quickStyle_ < kQuickStyleCount ? quickStyle_ : 0);
-  cmbDeskGradient = Choice(page, "cmbDeskGradient", {"None", "Vertical", "Horizontal"}, state.DeskGradientStyle());
+  cmbDeskGradient =
+      Choice(page, "cmbDeskGradient", {"None", "Vertical", "Horizontal"}, state.DeskGradientStyle());
   gradientStart_ = ChartColor(static_cast<uint32_t>(Attr(state, KV527_ATTR(DeskGradientStart))));
   gradientEnd_ = ChartColor(static_cast<uint32_t>(Attr(state, KV527_ATTR(DeskGradientEnd))));
   btnGradientStart = ColorButton(page, "btnGradientStart", &gradientStart_);

@@ -17,7 +17,8 @@ namespace {
 // A chart value as a whole number: truncated toward zero, held to what an int can take (a value
 // that is no number counts as 0).
 int TruncToInt(double v) {
-  if (!std::isfinite(v)) return std::isnan(v) ? 0 : (v > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min());
+  if (!std::isfinite(v))
+    return std::isnan(v) ? 0 : (v > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min());
   const double t = std::trunc(v);
   if (t >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
   if (t <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();

@@ -29,7 +29,8 @@ void StoreGraphFile(PESGraph& chart, const QString& fileName) {
 
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly))
-    throw EFileStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
+    throw EFileStreamError(
+        QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
   const char header[4] = {static_cast<char>(length & 0xFF), static_cast<char>((length >> 8) & 0xFF),
                           static_cast<char>((length >> 16) & 0xFF), static_cast<char>((length >> 24) & 0xFF)};
   bool written = file.write(header, 4) == 4;
@@ -44,7 +45,8 @@ void StoreGraphFile(PESGraph& chart, const QString& fileName) {
 void LoadGraphFile(PESGraph& chart, const QString& fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
-    throw EFileStreamError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
+    throw EFileStreamError(
+        QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
   unsigned char header[4];
   if (file.read(reinterpret_cast<char*>(header), 4) != 4) ReadError();
   const uint32_t length = static_cast<uint32_t>(header[0]) | (static_cast<uint32_t>(header[1]) << 8) |

@@ -1,16 +1,5 @@
 #include "PESGraph.h"
 
-#include <QEvent>
-#include <QGridLayout>
-#include <QLinearGradient>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QRubberBand>
-#include <QScrollBar>
-#include <QStyle>
-#include <algorithm>
-#include <cmath>
-#include <limits>
 #include <qwt_date_scale_draw.h>
 #include <qwt_date_scale_engine.h>
 #include <qwt_legend.h>
@@ -23,6 +12,18 @@
 #include <qwt_scale_engine.h>
 #include <qwt_scale_widget.h>
 #include <qwt_symbol.h>
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRubberBand>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "ChartPrintDialog.h"
 #include "CustomizeDialog.h"
@@ -50,8 +51,8 @@ constexpr double kUnixEpochDay = 25569.0;
 constexpr double kMsPerDay = 86400000.0;
 
 // Series without a colour of their own.
-const uint32_t kDefaultColors[] = {PEargb(255, 0, 0, 0),     PEargb(255, 255, 0, 0),   PEargb(255, 230, 180, 0),
-                                   PEargb(255, 0, 128, 0),   PEargb(255, 0, 0, 255),   PEargb(255, 128, 0, 128),
+const uint32_t kDefaultColors[] = {PEargb(255, 0, 0, 0),     PEargb(255, 255, 0, 0), PEargb(255, 230, 180, 0),
+                                   PEargb(255, 0, 128, 0),   PEargb(255, 0, 0, 255), PEargb(255, 128, 0, 128),
                                    PEargb(255, 0, 128, 128), PEargb(255, 128, 64, 0)};
 
 bool Finite(double v) { return std::isfinite(v); }
@@ -72,7 +73,8 @@ void MakeDrawable(double& low, double& high, double fallbackLow, double fallback
 class PromptPicker : public QwtPlotPicker {
  public:
   PromptPicker(PESGraph* graph, QWidget* canvas)
-      : QwtPlotPicker(QwtPlot::xBottom, QwtPlot::yLeft, QwtPicker::NoRubberBand, QwtPicker::AlwaysOff, canvas),
+      : QwtPlotPicker(QwtPlot::xBottom, QwtPlot::yLeft, QwtPicker::NoRubberBand, QwtPicker::AlwaysOff,
+                      canvas),
         graph_(graph) {
     setStateMachine(new QwtPickerTrackerMachine);
   }
@@ -198,8 +200,8 @@ bool PESGraph::SetXDataII(int subset, int point, double value) {
 
 namespace {
 template <class T>
-void AppendPerSeries(std::vector<T>& data, const std::vector<double>& values, int subsets, int points, size_t n,
-                     const std::function<long long(int, int)>& index) {
+void AppendPerSeries(std::vector<T>& data, const std::vector<double>& values, int subsets, int points,
+                     size_t n, const std::function<long long(int, int)>& index) {
   const size_t keep = n < static_cast<size_t>(points) ? static_cast<size_t>(points) - n : 0;
   for (int s = 0; s < subsets; ++s) {
     for (size_t p = 0; p < keep; ++p)
@@ -229,7 +231,8 @@ bool PESGraph::PEvsetW(int property, const std::vector<double>& values) {
   }
   if (property == kAppendYData) {
     std::vector<float>& y = state_.YData();
-    if (static_cast<long long>(y.size()) < size) y.resize(static_cast<size_t>(size), static_cast<float>(NullDataValueY()));
+    if (static_cast<long long>(y.size()) < size)
+      y.resize(static_cast<size_t>(size), static_cast<float>(NullDataValueY()));
     AppendPerSeries(y, values, subsets, state_.Points(), n, index);
     return true;
   }
@@ -281,7 +284,8 @@ bool PESGraph::SetVertLineAnnotation(int index, double x) {
   return SetAt(state_.VertLineAnnotation(), index, x, std::numeric_limits<double>::quiet_NaN());
 }
 bool PESGraph::SetVertLineAnnotationType(int index, int lineType) {
-  return SetAt(state_.VertLineAnnotationType(), index, static_cast<uint32_t>(lineType), uint32_t{ltThinSolid});
+  return SetAt(state_.VertLineAnnotationType(), index, static_cast<uint32_t>(lineType),
+               uint32_t{ltThinSolid});
 }
 bool PESGraph::SetVertLineAnnotationText(int index, const QString& text) {
   return SetAt(state_.VertLineAnnotationText().items, index, U16(text), std::u16string());
@@ -392,16 +396,20 @@ void PESGraph::ApplyLook() {
   QString html;
   auto line = [&html](const QString& s, const QFont& f) {
     if (!html.isEmpty()) html += QStringLiteral("<br>");
-    html += QStringLiteral("<span style=\"font-family:'%1'; font-size:%2px; font-weight:%3; font-style:%4;%5\">%6</span>")
-                .arg(f.family())
-                .arg(f.pixelSize())
-                .arg(f.bold() ? 700 : 400)
-                .arg(f.italic() ? QStringLiteral("italic") : QStringLiteral("normal"))
-                .arg(f.underline() ? QStringLiteral(" text-decoration:underline;") : QString())
-                .arg(s.isEmpty() ? QStringLiteral("&nbsp;") : s.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;")));
+    html +=
+        QStringLiteral(
+            "<span style=\"font-family:'%1'; font-size:%2px; font-weight:%3; font-style:%4;%5\">%6</span>")
+            .arg(f.family())
+            .arg(f.pixelSize())
+            .arg(f.bold() ? 700 : 400)
+            .arg(f.italic() ? QStringLiteral("italic") : QStringLiteral("normal"))
+            .arg(f.underline() ? QStringLiteral(" text-decoration:underline;") : QString())
+            .arg(s.isEmpty() ? QStringLiteral("&nbsp;")
+                             : s.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;")));
   };
-  const QFont mainFont = ChartFont(state_.MainTitleFont(), CHART_INT(MainTitleBold), CHART_INT(MainTitleItalic),
-                                   CHART_INT(MainTitleUnderline), text * 1.5 * titleFactor);
+  const QFont mainFont =
+      ChartFont(state_.MainTitleFont(), CHART_INT(MainTitleBold), CHART_INT(MainTitleItalic),
+                CHART_INT(MainTitleUnderline), text * 1.5 * titleFactor);
   const QFont subFont = ChartFont(state_.SubTitleFont(), CHART_INT(SubTitleBold), CHART_INT(SubTitleItalic),
                                   CHART_INT(SubTitleUnderline), text * 1.15 * titleFactor);
   if (!main.isEmpty()) line(main, mainFont);
@@ -537,7 +545,8 @@ void PESGraph::ApplyCurves() {
   const std::vector<float>& x1 = state_.XData();
   // Only series that have data can be drawn: the Y data holds at most y.size() of them.
   int count = 0;
-  if (s > 0 && p > 0) count = static_cast<int>(std::min<long long>({s, static_cast<long long>(y.size()), kMaxSubsetsDrawn}));
+  if (s > 0 && p > 0)
+    count = static_cast<int>(std::min<long long>({s, static_cast<long long>(y.size()), kMaxSubsetsDrawn}));
   while (static_cast<int>(curves_.size()) > count) {
     delete curves_.back();
     curves_.pop_back();
@@ -558,10 +567,12 @@ void PESGraph::ApplyCurves() {
     QwtText title(SubsetLabel(subset));
     title.setFont(legend_->font());
     curve->setTitle(title);
-    const uint32_t color = static_cast<size_t>(subset) < colors.size() ? colors[static_cast<size_t>(subset)]
-                                                                        : kDefaultColors[subset % std::size(kDefaultColors)];
-    const int lineType = static_cast<size_t>(subset) < lineTypes.size() ? static_cast<int>(lineTypes[static_cast<size_t>(subset)])
-                                                                          : ltThinSolid;
+    const uint32_t color = static_cast<size_t>(subset) < colors.size()
+                               ? colors[static_cast<size_t>(subset)]
+                               : kDefaultColors[subset % std::size(kDefaultColors)];
+    const int lineType = static_cast<size_t>(subset) < lineTypes.size()
+                             ? static_cast<int>(lineTypes[static_cast<size_t>(subset)])
+                             : ltThinSolid;
     curve->setPen(LinePen(lineType, ChartColor(color)));
 
     points.clear();
@@ -577,7 +588,8 @@ void PESGraph::ApplyCurves() {
         hasX = i < static_cast<long long>(x2.size());
         xv = hasX ? x2[static_cast<size_t>(i)] : 0;
       } else {
-        xv = i < static_cast<long long>(x1.size()) ? x1[static_cast<size_t>(i)] : static_cast<double>(point + 1);
+        xv = i < static_cast<long long>(x1.size()) ? x1[static_cast<size_t>(i)]
+                                                   : static_cast<double>(point + 1);
       }
       xv = PlotX(xv);
       if (yv == nullY || !hasX || !Finite(yv) || !Finite(xv)) {
@@ -633,7 +645,8 @@ void PESGraph::ApplyScales() {
   double maxY = (yControl & sgManualMax) ? ManualMaxY() : dataMaxY;
   MakeDrawable(minX, maxX, dates ? 0.0 : 0.0, dates ? kMsPerDay : 1.0, dates ? 60000.0 : 1.0);
   MakeDrawable(minY, maxY, 0.0, 1.0, 1.0);
-  fullRange_ = QRectF(QPointF(std::min(minX, maxX), std::min(minY, maxY)), QPointF(std::max(minX, maxX), std::max(minY, maxY)));
+  fullRange_ = QRectF(QPointF(std::min(minX, maxX), std::min(minY, maxY)),
+                      QPointF(std::max(minX, maxX), std::max(minY, maxY)));
 
   if (state_.ZoomMode() != 0) {
     double zx0 = PlotX(state_.ZoomMinX()), zx1 = PlotX(state_.ZoomMaxX());
@@ -667,8 +680,9 @@ void PESGraph::ApplyAnnotations() {
     const auto& colors = state_.VertLineAnnotationColor();
     const auto& texts = state_.VertLineAnnotationText();
     QFont f = labelFont;
-    f.setPixelSize(std::max(6, static_cast<int>(std::lround(
-                                   text * SaneFactor(state_.LineAnnotationTextSize(), 100, 25, 400) / 100.0))));
+    f.setPixelSize(std::max(
+        6, static_cast<int>(
+               std::lround(text * SaneFactor(state_.LineAnnotationTextSize(), 100, 25, 400) / 100.0))));
     const size_t n = std::min<size_t>(xs.size(), kMaxAnnotations);
     for (size_t i = 0; i < n; ++i) {
       const double x = PlotX(xs[i]);
@@ -699,8 +713,9 @@ void PESGraph::ApplyAnnotations() {
     const auto& colors = state_.GraphAnnotationColor();
     const auto& texts = state_.GraphAnnotationText();
     QFont f = labelFont;
-    f.setPixelSize(std::max(6, static_cast<int>(std::lround(
-                                   text * SaneFactor(state_.GraphAnnotationTextSize(), 100, 25, 400) / 100.0))));
+    f.setPixelSize(std::max(
+        6, static_cast<int>(
+               std::lround(text * SaneFactor(state_.GraphAnnotationTextSize(), 100, 25, 400) / 100.0))));
     const size_t n = std::min<size_t>({xs.size(), ys.size(), static_cast<size_t>(kMaxAnnotations)});
     for (size_t i = 0; i < n; ++i) {
       const double x = PlotX(xs[i]);
@@ -738,7 +753,8 @@ QString PESGraph::CursorPrompt(const QPointF& plotPos) const {
   const int decimals = std::clamp(state_.at<int32_t>(KV527_ATTR(DataPrecision)), 0, 3);
   auto xText = [this](double plotX) {
     const double x = ChartX(plotX);
-    if (state_.DateTimeMode() == sgVBDateTime) return FormatShortDate(x) + QLatin1Char(' ') + FormatLongTime(x);
+    if (state_.DateTimeMode() == sgVBDateTime)
+      return FormatShortDate(x) + QLatin1Char(' ') + FormatLongTime(x);
     return FloatToStrF(x, ffFixed, 15, 3);
   };
   if (nearest) {
@@ -822,9 +838,11 @@ void PESGraph::UpdateScrollBars() {
   const bool zoomed = state_.ZoomMode() != 0;
   const QwtInterval xShown = plot_->axisInterval(QwtPlot::xBottom).normalized();
   const QwtInterval yShown = plot_->axisInterval(QwtPlot::yLeft).normalized();
-  auto place = [&](QScrollBar* bar, bool allowed, double fullMin, double fullMax, double shownMin, double shownMax) {
+  auto place = [&](QScrollBar* bar, bool allowed, double fullMin, double fullMax, double shownMin,
+                   double shownMax) {
     const double full = fullMax - fullMin, shown = shownMax - shownMin;
-    const bool show = zoomed && allowed && full > 0 && shown < full && shownMin >= fullMin && shownMax <= fullMax;
+    const bool show =
+        zoomed && allowed && full > 0 && shown < full && shownMin >= fullMin && shownMax <= fullMax;
     bar->setVisible(show);
     if (!show) return;
     const int page = std::max(1, static_cast<int>(1000 * shown / full));
@@ -832,11 +850,11 @@ void PESGraph::UpdateScrollBars() {
     bar->setPageStep(page);
     bar->setValue(static_cast<int>(std::lround((shownMin - fullMin) / full * 1000)));
   };
-  place(horzScroll_, state_.ScrollingHorzZoom() != 0, fullRange_.left(), fullRange_.right(), xShown.minValue(),
-        xShown.maxValue());
+  place(horzScroll_, state_.ScrollingHorzZoom() != 0, fullRange_.left(), fullRange_.right(),
+        xShown.minValue(), xShown.maxValue());
   // The vertical bar runs top to bottom while values rise bottom to top.
-  place(vertScroll_, state_.ScrollingVertZoom() != 0, -fullRange_.bottom(), -fullRange_.top(), -yShown.maxValue(),
-        -yShown.minValue());
+  place(vertScroll_, state_.ScrollingVertZoom() != 0, -fullRange_.bottom(), -fullRange_.top(),
+        -yShown.maxValue(), -yShown.minValue());
   updatingScrollBars_ = false;
 }
 
@@ -869,7 +887,8 @@ bool PESGraph::eventFilter(QObject* watched, QEvent* event) {
   auto* mouse = static_cast<QMouseEvent*>(event);
   QWidget* canvas = plot_->canvas();
   if (watched != canvas) {
-    if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) Guarded([this] { emit OnClick(); });
+    if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+      Guarded([this] { emit OnClick(); });
     return QWidget::eventFilter(watched, event);
   }
   const int allow = state_.AllowZooming();

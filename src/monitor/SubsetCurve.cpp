@@ -1,11 +1,12 @@
 #include "SubsetCurve.h"
 
+#include <qwt_clipper.h>
+#include <qwt_scale_map.h>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
-#include <qwt_clipper.h>
-#include <qwt_scale_map.h>
 
 SubsetCurve::SubsetCurve(const QString& title) : QwtPlotCurve(title) {
   setLegendAttribute(QwtPlotCurve::LegendShowLine);

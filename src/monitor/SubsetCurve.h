@@ -4,9 +4,10 @@
 // each run is drawn on its own. Dense runs are thinned to what the pixels can show (first, lowest,
 // highest and last point of each pixel column), which keeps a redraw of tens of thousands of
 // points within a few milliseconds and looks the same.
+#include <qwt_plot_curve.h>
+
 #include <QPolygonF>
 #include <QVector>
-#include <qwt_plot_curve.h>
 #include <vector>
 
 class SubsetCurve : public QwtPlotCurve {
@@ -19,8 +20,8 @@ class SubsetCurve : public QwtPlotCurve {
   const std::vector<int>& RunEnds() const { return runEnds_; }
 
  protected:
-  void drawSeries(QPainter* painter, const QwtScaleMap& xMap, const QwtScaleMap& yMap, const QRectF& canvasRect,
-                  int from, int to) const override;
+  void drawSeries(QPainter* painter, const QwtScaleMap& xMap, const QwtScaleMap& yMap,
+                  const QRectF& canvasRect, int from, int to) const override;
 
  private:
   void DrawRun(QPainter* painter, const QPolygonF& run, const QRectF& canvasRect) const;

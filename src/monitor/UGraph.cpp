@@ -34,7 +34,8 @@ TfrmGraph::TfrmGraph(TSharedRecords& records, GraphHost& host, QWidget* parent)
   state.at<int32_t>(KV527_ATTR(DataPrecision)) = sgThreeDecimals;
   state.setAllowZooming(sgNoZooming);
   connect(PESGraph1, &PESGraph::OnZoomIn, this, [this] { Guarded([this] { PESGraph1ZoomIn(); }); });
-  connect(PESGraph1, &PESGraph::OnCustomizeDlg, this, [this] { Guarded([this] { PESGraph1CustomizeDlg(); }); });
+  connect(PESGraph1, &PESGraph::OnCustomizeDlg, this,
+          [this] { Guarded([this] { PESGraph1CustomizeDlg(); }); });
 }
 
 TfrmGraph::~TfrmGraph() {

@@ -204,7 +204,8 @@ void TfrmMain::ConnectHandlers() {
     Guarded([this] { RealTimeGraph1Click(); });
   });
   connect(Range1, &QAction::triggered, this, [this] { Guarded([this] { Range1Click(); }); });
-  connect(GraphCustomization1, &QAction::triggered, this, [this] { Guarded([this] { GraphCustomization1Click(); }); });
+  connect(GraphCustomization1, &QAction::triggered, this,
+          [this] { Guarded([this] { GraphCustomization1Click(); }); });
   connect(UndoZoom, &QPushButton::clicked, this, [this] { Guarded([this] { UndoZoomClick(); }); });
   auto dewPoint = [this] { Guarded([this] { Edit1Change(); }); };
   connect(Edit1, &QLineEdit::textChanged, this, dewPoint);

@@ -176,8 +176,8 @@ class TfrmMain : public QMainWindow,
 
   // Charts: the set-up every chart of the program gets, graph files, the real-time graph and the
   // commands on the active chart.
-  void ConfigureChart(PESGraph& chart, int seriesCount, int pointCount, TDateTime minX, TDateTime maxX, float minY,
-                      float maxY);
+  void ConfigureChart(PESGraph& chart, int seriesCount, int pointCount, TDateTime minX, TDateTime maxX,
+                      float minY, float maxY);
   void StoreGraphFile(PESGraph& chart, const QString& fileName);
   void LoadGraphFile(PESGraph& chart, const QString& fileName);
   void CreateRealTimeGraph();
@@ -252,7 +252,7 @@ class TfrmMain : public QMainWindow,
 
   std::unique_ptr<TComPort> comm2_;
   MeterLinkController link_;
-  std::unique_ptr<LiveMonitor> monitor_;  // made once the MDI area exists
+  std::unique_ptr<LiveMonitor> monitor_;   // made once the MDI area exists
   std::unique_ptr<GraphCommands> graphs_;  // likewise
   bool hourglass_ = false;
   std::unique_ptr<QPrinter> printer_;

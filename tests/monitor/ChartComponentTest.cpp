@@ -131,7 +131,8 @@ TEST_F(ChartTest, DrawsItsThreeCurvesTheGapAtANullValueAndTheCursorLine) {
   EXPECT_EQ(CountTinted(image, QRect(PixelOf(chart, At(96), 49), PixelOf(chart, At(104), 46)), Qt::black), 0);
 
   const QPoint top = PixelOf(chart, At(50), 50), bottom = PixelOf(chart, At(50), -10);
-  EXPECT_GT(CountTinted(image, QRect(QPoint(top.x() - 1, top.y()), QPoint(top.x() + 1, bottom.y())), QColor(0, 0, 255)),
+  EXPECT_GT(CountTinted(image, QRect(QPoint(top.x() - 1, top.y()), QPoint(top.x() + 1, bottom.y())),
+                        QColor(0, 0, 255)),
             (bottom.y() - top.y()) / 2);
 }
 
@@ -142,16 +143,41 @@ TEST_F(ChartTest, DamagedCountsAndRangesNeitherCrashNorTakeMemory) {
     const char* name;
     std::function<void(ChartState&)> damage;
   } cases[] = {
-      {"huge counts", [](ChartState& s) { s.setSubsets(INT_MAX); s.setPoints(INT_MAX); }},
-      {"negative counts", [](ChartState& s) { s.setSubsets(-3); s.setPoints(-1); }},
+      {"huge counts",
+       [](ChartState& s) {
+         s.setSubsets(INT_MAX);
+         s.setPoints(INT_MAX);
+       }},
+      {"negative counts",
+       [](ChartState& s) {
+         s.setSubsets(-3);
+         s.setPoints(-1);
+       }},
       {"more data than points", [](ChartState& s) { s.YData().assign(100000, 1.0f); }},
       {"X data shorter than Y", [](ChartState& s) { s.XDataII().resize(7); }},
-      {"no ranges", [nan](ChartState& s) { s.setManualMinX(nan); s.setManualMaxY(0, nan); }},
-      {"empty ranges", [](ChartState& s) { s.setManualMaxX(s.ManualMinX()); s.setManualMinY(0, 5); s.setManualMaxY(0, 5); }},
-      {"zoom without a range", [nan](ChartState& s) { s.setZoomMode(1); s.setZoomMinX(nan); s.setZoomMaxY(0, INFINITY); }},
+      {"no ranges",
+       [nan](ChartState& s) {
+         s.setManualMinX(nan);
+         s.setManualMaxY(0, nan);
+       }},
+      {"empty ranges",
+       [](ChartState& s) {
+         s.setManualMaxX(s.ManualMinX());
+         s.setManualMinY(0, 5);
+         s.setManualMaxY(0, 5);
+       }},
+      {"zoom without a range",
+       [nan](ChartState& s) {
+         s.setZoomMode(1);
+         s.setZoomMinX(nan);
+         s.setZoomMaxY(0, INFINITY);
+       }},
       {"annotations without colours", [](ChartState& s) { s.VertLineAnnotation().assign(50000, 45366.5); }},
-      {"absurd sizes", [](ChartState& s) {
-         s.setFloat(KV527_ATTR(FontSizeGlobalCntl), 0, 1e30f); s.setLineAnnotationTextSize(INT_MIN); s.setImageAdjustRight(INT_MAX);
+      {"absurd sizes",
+       [](ChartState& s) {
+         s.setFloat(KV527_ATTR(FontSizeGlobalCntl), 0, 1e30f);
+         s.setLineAnnotationTextSize(INT_MIN);
+         s.setImageAdjustRight(INT_MAX);
        }},
   };
   for (const Case& c : cases) {
@@ -292,8 +318,8 @@ TEST_F(ChartTest, TheCursorPromptShowsTheValuesUnderTheMouse) {
   // With the mouse in control, the nearest point of a series: %RH's at 62 s.
   chart.State().at<int32_t>(KV527_ATTR(MouseCursorControl)) = 1;
   RedrawChart(chart);
-  EXPECT_EQ(chart.CursorPrompt(mouse), "%RH: " + FloatToStrF(40.25, ffFixed, 15, 2) + "  " + FormatShortDate(At(62)) +
-                                           " " + FormatLongTime(At(62)));
+  EXPECT_EQ(chart.CursorPrompt(mouse), "%RH: " + FloatToStrF(40.25, ffFixed, 15, 2) + "  " +
+                                           FormatShortDate(At(62)) + " " + FormatLongTime(At(62)));
 }
 
 // ---- Dialogs -----------------------------------------------------------------------------------------
@@ -327,7 +353,8 @@ TEST_F(ChartTest, CustomizationOkTakesTheEditsAndCancelLeavesTheChart) {
   EXPECT_EQ(chart.MainTitle(), QStringLiteral("Cellar"));
   EXPECT_EQ(chart.State().PlottingMethod(0), sgLine);
   EXPECT_EQ(chart.State().QuickStyle(), sgDarkLine);
-  EXPECT_EQ(static_cast<uint32_t>(chart.State().at<int32_t>(KV527_ATTR(GraphBackColor))), PEargb(255, 0, 0, 0));
+  EXPECT_EQ(static_cast<uint32_t>(chart.State().at<int32_t>(KV527_ATTR(GraphBackColor))),
+            PEargb(255, 0, 0, 0));
   EXPECT_EQ(closed.count(), 2);
   // The set-up switched the series and axis pages off.
   EXPECT_FALSE(hasSubsetsPage);

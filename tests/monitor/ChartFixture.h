@@ -1,6 +1,9 @@
 #pragma once
 // Helpers of the chart tests: a program folder of their own (where the chart template lives),
 // pictures of a chart, acting on a modal dialog, and a main window side for graph windows.
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -11,8 +14,6 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
-#include <qwt_plot.h>
-#include <qwt_plot_canvas.h>
 
 #include "ChartSetup.h"
 #include "Errors.h"
@@ -83,7 +84,9 @@ T* Child(QWidget* parent, const char* name) {
 }
 
 // The chart as it shows on screen.
-inline QImage Picture(PESGraph& chart) { return chart.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+inline QImage Picture(PESGraph& chart) {
+  return chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 // Where a chart value lands in the chart's picture.
 inline QPoint PixelOf(PESGraph& chart, double chartX, double y) {

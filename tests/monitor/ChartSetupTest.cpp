@@ -154,7 +154,8 @@ TEST_F(ChartSetupTest, AnUncreatableTemplateFolderIsAnErrorAfterTheChartWasSetUp
     Configure(chart);
     FAIL() << "no error";
   } catch (const ETemplateFolderError& e) {
-    EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Cannot create ") + blocked + "/template/ directory.");
+    EXPECT_EQ(QString::fromUtf8(e.what()),
+              QStringLiteral("Cannot create ") + blocked + "/template/ directory.");
   }
   ExpectAlwaysSet(chart, QStringLiteral("C"));
   EXPECT_THROW(StoreTemplate(chart), ETemplateFolderError);

@@ -34,7 +34,9 @@ class GraphCommandsTest : public MonitorTest {
     graph->ShowInMdiArea(mdi);
     ConfigureChart(records.AppSettings, *graph->PESGraph1, 3, 100, 0.0, 0.0, -10, 49.9f);
   }
-  void Activate(QWidget* child) { mdi.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(child->parentWidget())); }
+  void Activate(QWidget* child) {
+    mdi.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(child->parentWidget()));
+  }
   // Range with the dialog's fields set to `max` and `min`, then OK; what the dialog showed first.
   std::pair<QString, QString> Range(const QString& max, const QString& min) {
     std::pair<QString, QString> shown;

@@ -1,9 +1,9 @@
 // Any file opened as a graph file: the container's reader must neither crash nor take memory the
 // file cannot describe, and whatever the archive left in the chart must draw without harm.
 #include <QApplication>
+#include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
-#include <QFile>
 #include <cstddef>
 #include <cstdint>
 #include <exception>

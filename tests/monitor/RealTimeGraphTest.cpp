@@ -9,9 +9,9 @@
 #include "ChartFixture.h"
 #include "GraphCommands.h"
 #include "GraphFile.h"
+#include "MonitorFixture.h"
 #include "UList.h"
 #include "USetupScale.h"
-#include "MonitorFixture.h"
 
 namespace {
 constexpr double kSecond = 1.0 / 86400.0;
@@ -20,8 +20,10 @@ class RealTimeGraphTest : public MonitorTest {
  protected:
   TfrmGraph* Graph() const { return records.OpenWindows.RealTimeGraph; }
   PESGraph& Chart() const { return *Graph()->PESGraph1; }
-  void Sample(TDateTime t, float rh, float temperature, float td, bool rhBad = false, bool temperatureBad = false) {
-    Graph()->AddRealTimePoint(t, {rh, rhBad, false}, {temperature, false, temperatureBad}, {td, false, false});
+  void Sample(TDateTime t, float rh, float temperature, float td, bool rhBad = false,
+              bool temperatureBad = false) {
+    Graph()->AddRealTimePoint(t, {rh, rhBad, false}, {temperature, false, temperatureBad},
+                              {td, false, false});
   }
 
   TempProgramFolder folder;
