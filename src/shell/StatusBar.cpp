@@ -4,13 +4,21 @@
 
 TStatusBar::TStatusBar(QWidget* parent, std::initializer_list<int> panelWidths) : QStatusBar(parent) {
   setSizeGripEnabled(true);
+  size_t index = 0;
   for (int width : panelWidths) {
     auto* panel = new QLabel(this);
-    panel->setFixedWidth(width);
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
-    addWidget(panel);
+    // The last panel reaches to the end of the bar, as status bars do, so its text is never cut.
+    const bool last = ++index == panelWidths.size();
+    if (last) {
+      panel->setMinimumWidth(width);
+    } else {
+      panel->setFixedWidth(width);
+    }
+    addWidget(panel, last ? 1 : 0);
     panels_.push_back(panel);
+    widths_.push_back(width);
   }
 }
 
@@ -26,5 +34,5 @@ void TStatusBar::SetPanelText(int index, const QString& text) {
 
 int TStatusBar::PanelWidth(int index) const {
   if (index < 0 || index >= PanelCount()) return 0;
-  return panels_[index]->width();
+  return widths_[index];
 }

@@ -15,8 +15,10 @@ class TStatusBar : public QStatusBar {
   // An index beyond the panels reads as empty and writes nothing.
   QString PanelText(int index) const;
   void SetPanelText(int index, const QString& text);
+  // The width the panel was made with; the last panel may stretch beyond it.
   int PanelWidth(int index) const;
 
  private:
   std::vector<QLabel*> panels_;
+  std::vector<int> widths_;
 };
