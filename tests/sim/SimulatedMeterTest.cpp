@@ -501,3 +501,28 @@ TEST(SimulatedMeterWire, LogsEveryCommandFrameItHears) {
   EXPECT_EQ(log[2].bytes, ProgramSide::Frame("int", {0x00, 0x05}));
   EXPECT_LE(log[0].ms, log[2].ms);
 }
+
+TEST(SimulatedMeterWire, CommandsWhoseParametersLookLikeLettersAreStillHeard) {
+  // BCD bytes such as 0x45 or 0x59 are also the letters 'E' and 'Y': an interval of 45:59 must
+  // still be the interval command, and a memory cell at 0x4F still a cell.
+  const struct {
+    const char* command;
+    Bytes params;
+    int replyLength;
+  } cases[] = {
+      {"int", {0x45, 0x59}, 10},
+      {"int", {0x79, 0x41}, 10},
+      {"wE", {0x00, 0x4F, 0x00, 0x96}, 11},
+      {"rE", {0x00, 0x4F, 0x00, 0x00}, 11},
+  };
+  Rig rig(QuietConfig());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(HexString(ProgramSide::Frame(c.command, c.params)));
+    const Bytes reply = rig.Ask(c.command, c.replyLength, c.params);
+    ASSERT_EQ(reply.size(), static_cast<size_t>(c.replyLength));
+    EXPECT_EQ(Bytes(reply.begin(), reply.begin() + 10), ProgramSide::Frame(c.command, c.params));
+  }
+  EXPECT_EQ(rig.sim->RecordingInterval(), (std::array<uint8_t, 2>{0x79, 0x41}));
+  EXPECT_EQ(rig.sim->Cell(0x4F), 0x96);
+  EXPECT_EQ(rig.sim->Received().back().what, "rE");
+}

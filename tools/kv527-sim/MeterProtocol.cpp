@@ -55,9 +55,17 @@ bool IsBcd(uint8_t byte) { return (byte >> 4) <= 9 && (byte & 0x0F) <= 9; }
 static bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::string CommandName(const uint8_t* frame) {
+  static const char* const kCommands[] = {"K",    "V",     "a",  "X",  "E",  "H",  "T",   "C",
+                                          "M",    "N",     "c",  "P",  "y",  "n",  "rtc", "int",
+                                          "boot", "erase", "ti", "Pi", "Qi", "wE", "rE"};
   std::string name;
   for (int i = 1; i <= 8 && IsLetter(frame[i]); ++i) name.push_back(static_cast<char>(frame[i]));
-  return name;
+  std::string known;
+  for (const char* command : kCommands) {
+    const std::string c = command;
+    if (c.size() > known.size() && name.compare(0, c.size(), c) == 0) known = c;
+  }
+  return known.empty() ? name : known;
 }
 
 std::vector<std::array<uint8_t, kCommandFrameLength>> CommandSplitter::Feed(const uint8_t* data,

@@ -64,8 +64,10 @@ int FromBcd(uint8_t bcd);
 // True when both nibbles are decimal digits.
 bool IsBcd(uint8_t byte);
 
-// The name of a command frame: the printable letters of bytes 1-8 up to the first byte that is not
-// a letter ("K", "int", "wE", "erase"); empty when byte 1 is not a letter.
+// The name of a command frame: the longest of the meter's commands whose letters open bytes 1-8
+// ("K", "int", "wE", "erase"), so parameter bytes that happen to be letters (BCD 0x45 is 'E') do
+// not change it; for anything else the letters up to the first byte that is not one, empty when
+// byte 1 is not a letter.
 std::string CommandName(const uint8_t* frame);
 
 // Cuts command frames out of a byte stream: a frame is 0x02, eight bytes, 0x03. Bytes before a
