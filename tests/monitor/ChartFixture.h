@@ -17,6 +17,7 @@
 
 #include "ChartSetup.h"
 #include "Errors.h"
+#include "ModalDialogs.h"
 #include "PESGraph.h"
 #include "SystemServices.h"
 #include "TestApp.h"
@@ -42,26 +43,6 @@ struct ErrorBoxRecorder {
   std::vector<QString> messages;
   ErrorBoxHandler previous;
 };
-
-// Runs `action` on the next modal dialog once its loop runs. A dialog the action leaves open is
-// rejected after a while, so a test fails instead of hanging.
-inline void WhenModalOpens(std::function<void(QWidget*)> action) {
-  auto* poll = new QTimer;
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(poll, &QTimer::timeout, [poll, tries, action] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      poll->deleteLater();
-      QPointer<QWidget> watched(modal);
-      action(modal);
-      QTimer::singleShot(5000, [watched] {
-        if (auto* d = qobject_cast<QDialog*>(watched.data()); d && d->isVisible()) d->done(-1);
-      });
-    } else if (++*tries > 500) {
-      poll->deleteLater();
-    }
-  });
-  poll->start(10);
-}
 
 // Runs `command`; true when it opened a modal dialog (which is then rejected).
 inline bool OpensModal(const std::function<void()>& command) {

@@ -4,20 +4,14 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <functional>
 
 #include "Errors.h"
+#include "ModalDialogs.h"
 #include "ShowMessage.h"
-
-class QWidget;
 
 // A file's bytes (empty when it cannot be read), and writing bytes as a whole file.
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
-
-// Runs `action` on the next modal window once its loop runs (a test cannot click into a modal loop
-// directly). Gives up after a few seconds so a dialog that never opens cannot hang the test.
-void WhenModalOpens(std::function<void(QWidget* modal)> action);
 
 // HOME, the documents folder's settings and the program's folder point into a fresh temporary
 // folder for the life of this object, so nothing is read from or written to the real ones.

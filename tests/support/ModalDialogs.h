@@ -1,0 +1,10 @@
+#pragma once
+// Acting inside a modal dialog's loop, which a test cannot click into directly.
+#include <functional>
+
+class QWidget;
+
+// Runs `action` on the next modal window once its loop runs. A dialog the action leaves open is
+// ended with -1 after a while, and a dialog that never opens is given up on after a few seconds,
+// so a test fails on the result instead of hanging.
+void WhenModalOpens(std::function<void(QWidget* modal)> action);
