@@ -14,6 +14,7 @@
 
 #include "ChartSetup.h"
 #include "FakeComPort.h"
+#include "MainWindowOnFakePorts.h"
 #include "PESGraph.h"
 #include "ScopedEnv.h"
 #include "SharedRecords.h"
@@ -28,16 +29,9 @@
 
 namespace {
 
-class MainWindowCharts : public ::testing::Test {
+class MainWindowCharts : public MainWindowOnFakePorts {
  protected:
-  MainWindowCharts() {
-    ScopedEnv noPorts("KV527_PORTS", "");
-    main = std::make_unique<TfrmMain>(records, clock, std::make_unique<FakeComPort>(clock, devices));
-    main->TerminateApplication = [] {};
-    main->show();
-    main->ThTimer1->stop();
-  }
-  ~MainWindowCharts() override { main.reset(); }
+  MainWindowCharts() { Start("", false); }
 
   TfrmGraph* Graph() const { return records.OpenWindows.RealTimeGraph; }
   PESGraph& Chart() const { return *Graph()->PESGraph1; }
@@ -47,16 +41,6 @@ class MainWindowCharts : public ::testing::Test {
     records.MeterLink.FrameReceived = true;
     main->ThTimer1Timer();
   }
-
-  struct AppFirst {
-    AppFirst() { TestApp(); }
-  } app_;
-  TestHome home_;
-  RecordedBoxes boxes;
-  VirtualClock clock;
-  FakeDevices devices{clock};
-  TSharedRecords records;
-  std::unique_ptr<TfrmMain> main;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "Errors.h"
 #include "FakeComPort.h"
+#include "MainWindowOnFakePorts.h"
 #include "MeterFrames.h"
 #include "ScopedEnv.h"
 #include "SharedRecords.h"
@@ -46,10 +47,8 @@ std::string Letters(const FakeDevice& device, size_t from = 0) {
   return letters;
 }
 
-class MainWindowWiring : public ::testing::Test {
+class MainWindowWiring : public MainWindowOnFakePorts {
  protected:
-  ~MainWindowWiring() override { main.reset(); }
-
   // A device that answers like the meter: its model to 'K', an 11-byte version reply to 'V'.
   FakeDevice& Meter(const char* name) {
     FakeDevice& d = devices.Add(name);
@@ -60,30 +59,10 @@ class MainWindowWiring : public ::testing::Test {
     return d;
   }
 
-  // The window with `ports` listed, shown: its first show searches them. The watchdog's timer is
-  // a real one; the tests run its handler on virtual time themselves.
-  TfrmMain& Start(const char* ports) {
-    ScopedEnv listed("KV527_PORTS", ports);
-    auto port = std::make_unique<FakeComPort>(clock, devices);
-    port->SetAutoDispatch(true);  // receive events whenever messages are processed
-    main = std::make_unique<TfrmMain>(records, clock, std::move(port));
-    main->TerminateApplication = [] {};
-    main->show();
-    main->ThTimer1->stop();
-    return *main;
-  }
+  // Receive events run whenever messages are processed, as the real port's do.
+  TfrmMain& Start(const char* ports) { return MainWindowOnFakePorts::Start(ports, true); }
 
   TfrmPanel* Panel() const { return records.OpenWindows.Panel; }
-
-  struct AppFirst {
-    AppFirst() { TestApp(); }
-  } app_;
-  TestHome home_;
-  RecordedBoxes boxes;
-  VirtualClock clock;
-  FakeDevices devices{clock};
-  TSharedRecords records;
-  std::unique_ptr<TfrmMain> main;
 };
 
 TEST_F(MainWindowWiring, FirstShowSearchesEachPortOnceThenStreamsWithTheHandlerAttached) {
