@@ -86,7 +86,8 @@ class ChartState {
   }
   Value& slot(int key, int index);
   const Value& slot(int key, int index) const;
-  // Number of indexes an attribute has (16 for per-axis ones once every axis is in the tables).
+  // Number of indexes an attribute has: one past the highest its table rows address (16 for most
+  // per-axis attributes, 60 for per-table ones).
   static int extent(int key);
 
   double getDouble(int key, int index = 0) const { return doubleFromBits(at<uint64_t>(key, index)); }
@@ -166,7 +167,7 @@ class ChartState {
   KV527_INT(CursorPromptTracking)
   KV527_INT(SubsetByPoint)
 
-  // Main block, per axis (axes 0 to 5 in loop L1; 6 to 15 once their fields are in the tables).
+  // Main block, per axis (axes 0 to 5 in loop L1, 6 to 15 in loop L10).
   KV527_INT_AT(PlottingMethod)
   KV527_INT_AT(YAxisScaleControl)
   KV527_TEXT_AT(YAxisLabel)

@@ -41,13 +41,13 @@ size_t elementsOf(size_t firstRow, size_t endRow) {
 TEST(FieldTable, FieldsAreNumberedInStreamOrder) {
   ASSERT_EQ(kRootFieldCount, 140u);
   for (size_t i = 0; i < kRootFieldCount; ++i) EXPECT_EQ(kRootFields[i].number, i + 1);
-  ASSERT_GE(kMainFieldCount, 216u);
+  ASSERT_EQ(kMainFieldCount, 850u);
   for (size_t i = 0; i < kMainFieldCount; ++i) EXPECT_EQ(kMainFields[i].number, i + 1) << "row " << i;
 }
 
 TEST(FieldTable, SegmentsMatchTheFormatsGatesFieldsAndElementCounts) {
   const auto& segs = mainSegments();
-  ASSERT_LE(segs.size(), std::size(kSegments));
+  ASSERT_EQ(segs.size(), std::size(kSegments));
   for (size_t i = 0; i < segs.size(); ++i) {
     const SegmentFigures& want = kSegments[i];
     SCOPED_TRACE("gate " + std::to_string(want.gate));
@@ -56,8 +56,6 @@ TEST(FieldTable, SegmentsMatchTheFormatsGatesFieldsAndElementCounts) {
     EXPECT_EQ(row(segs[i].endRow - 1).number, want.lastField);
     EXPECT_EQ(elementsOf(segs[i].firstRow, segs[i].endRow), static_cast<size_t>(want.elements));
   }
-  // A table that stops inside a segment would pass the loop above for the segments before it.
-  EXPECT_EQ(row(segs.back().endRow - 1).number, kSegments[segs.size() - 1].lastField);
 }
 
 TEST(FieldTable, LoopsCoverExactlyTheirFields) {
@@ -99,7 +97,6 @@ TEST(FieldTable, RootBlockCompositionAndArrayClasses) {
 }
 
 TEST(FieldTable, CompleteMainBlockHasTheFormatsComposition) {
-  if (kMainFieldCount < 850) GTEST_SKIP() << "main block rows end at field " << kMainFieldCount;
   std::map<Enc, int> count;
   forEachElement(kRootFieldCount, kRowCount, [&](size_t r, int) { ++count[row(r).enc]; });
   EXPECT_EQ(count[Enc::Int32] + count[Enc::Byte], 2666);
