@@ -46,6 +46,7 @@ constexpr int kVersionByte = 10;
 // The version reply's limit of 3 s as a fraction of a day, kept in single precision as it always was.
 constexpr float kVersionWaitDays = 3.0f / 86400.0f;
 constexpr int kMissedTicksForLoss = 5;
+constexpr int kLowestMissedTicks = -1;
 constexpr int kMinimumInterval = 500;
 
 RealTimeSample SampleOf(const TLiveChannel& channel) {
@@ -315,8 +316,10 @@ void MeterLinkController::WatchLiveLink(TDateTime t) {
 
   if (link_.PanelKeyPressed) {
     // A panel key's exchange kept the frame of the previous tick away; that tick is given back.
+    // A key whose exchange cost nothing still gives one back, but no more than that: credit
+    // heaped up key after key would put off noticing a meter that is gone by as many ticks.
     link_.PanelKeyPressed = false;
-    --link_.MissedTicks;
+    if (link_.MissedTicks > kLowestMissedTicks) --link_.MissedTicks;
   }
   if (plot_.Running) {
     ++plot_.SampleTicks;

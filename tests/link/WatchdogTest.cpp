@@ -91,6 +91,22 @@ TEST_F(Watchdog, PanelKeyGivesTheTickItCostBack) {
   EXPECT_EQ(records.MeterLink.MissedTicks, -1);
 }
 
+TEST_F(Watchdog, ManyKeysWithFramesComingDoNotPutOffTheLinkLoss) {
+  ConnectTo("A");
+  // Keys pressed again and again while the meter's frames keep coming cost no tick at all.
+  for (int key = 0; key < 50; ++key) {
+    records.MeterLink.PanelKeyPressed = true;
+    Ticks("F");
+  }
+  EXPECT_EQ(records.MeterLink.MissedTicks, -1);
+  // The meter unplugged: "No Connection" within six ticks, not fifty-five.
+  Ticks(".....");
+  EXPECT_TRUE(records.MeterLink.Connected);
+  Ticks(".");
+  EXPECT_FALSE(records.MeterLink.Connected);
+  EXPECT_EQ(window.Status[1], "No Connection");
+}
+
 TEST_F(Watchdog, LinkDownTickAsksForTheMeterAndTheNextOneIdentifiesIt) {
   FakeDevice& meter = ConnectTo("A");
   meter.OnCommand('K').Reply(20, Text("527\r"));
