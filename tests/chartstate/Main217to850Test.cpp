@@ -273,6 +273,13 @@ TEST(MainReader, SpecialFieldsTakeWhatTheReaderKeeps) {
   intAt(before, KV527_ATTR(Property3381)) = 14;
 
   auto sep = [](const ChartState& c) { return c.MultiAxisSeparatorSize(); };
+  // An array of field 97's length whose every colour is v, for both of its copies.
+  const size_t colours = (spanOf(spans, 97).end - spanOf(spans, 97).offset - 4) / 4;
+  auto colourArray = [&](uint32_t v) {
+    Bytes b = le32(uint32_t(colours));
+    for (size_t i = 0; i < colours; ++i) b = b + le32(v);
+    return b;
+  };
   struct Case {
     const char* what;
     Bytes archive;
@@ -291,6 +298,9 @@ TEST(MainReader, SpecialFieldsTakeWhatTheReaderKeeps) {
        [](auto& c) { return c.AntiAliasGraphics(); }, 2},
       {"Property2121: the second copy", withElements({{522, 0, leFloat(1.0f)}, {540, 0, leFloat(-3.0f)}}),
        [](auto& c) { return int64_t(c.getFloat(KV527_ATTR(Property2121))); }, -3},
+      {"VertLineAnnotationColor: the second copy",
+       withElements({{97, 0, colourArray(0x0000FF)}, {101, 0, colourArray(0x00FF00)}}),
+       [](auto& c) { return int64_t(c.VertLineAnnotationColor().at(0)); }, 0x00FF00},
       {"GridBold: the second copy", withElements({{783, 0, le32(1)}, {832, 0, le32(0)}}),
        [](auto& c) { return int64_t(c.template at<int32_t>(KV527_ATTR(GridBold))); }, 0},
       {"GridBold: the second copy, reversed", withElements({{783, 0, le32(0)}, {832, 0, le32(1)}}),
