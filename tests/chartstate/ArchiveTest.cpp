@@ -148,6 +148,22 @@ TEST(ArchiveLayout, PropertiesLandAtTheirFieldsPlaces) {
   EXPECT_EQ(std::get<int32_t>(c.get(Block::Main, 51, 0)), static_cast<int32_t>(0xFF0000FF));
 }
 
+TEST(ArchiveLayout, DataValuesAreOrderedBySubsetOrByPoint) {
+  // Subset 1, point 1 of 3 subsets and 2 points: element 1 x 3 + 1 point by point, 1 x 2 + 1 subset by subset.
+  for (const auto& [subsetByPoint, element] : {std::pair{0, 4}, std::pair{1, 3}}) {
+    SCOPED_TRACE("SubsetByPoint " + std::to_string(subsetByPoint));
+    ChartState c;
+    c.setSubsetByPoint(subsetByPoint);
+    c.setSubsets(3);
+    c.setPoints(2);
+    ASSERT_EQ(c.dataIndex(1, 1), static_cast<size_t>(element));
+    c.YData().assign(6, 0.0f);
+    c.YData()[c.dataIndex(1, 1)] = 42.5f;
+    // Header 20, XData's empty count 4, YData's count 4, then its elements.
+    EXPECT_EQ(slice(store(c), 28 + 4 * element, 4), leFloat(42.5f));
+  }
+}
+
 TEST(ArchiveRoundTrip, EveryFieldComesBackButTheCursorsAndTheSecondStoreIsStable) {
   const ChartState source = variedChart(11);
   const Bytes first = store(source);
