@@ -463,6 +463,7 @@ void TfrmMain::FormClose() {
     Comm2.SetActive(false);
   }
   FreeLcdImages(LcdImages);
+  terminated_ = true;
   TerminateApplication();
 }
 
@@ -483,7 +484,10 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 // ---- commands ----
 
-void TfrmMain::Exit1Click() { TerminateApplication(); }
+void TfrmMain::Exit1Click() {
+  terminated_ = true;
+  TerminateApplication();
+}
 
 void TfrmMain::About1Click() {
   if (!OpenWindows.About) OpenWindows.About = new TfrmAbout(this, OpenWindows);
@@ -495,6 +499,12 @@ void TfrmMain::About1Click() {
 }
 
 void TfrmMain::Contents1Click() { OpenWithAssociatedProgram(ProgramFolder() + QStringLiteral("KV527Help.htm")); }
+
+void RunMainWindow(TfrmMain& window) {
+  window.showMaximized();
+  // A quit asked for outside the loop is lost on it: Qt's loop forgets it when it starts.
+  if (!window.Terminated()) QApplication::exec();
+}
 
 std::unique_ptr<TerminationSignals> CloseOnTerminationSignals(TfrmMain& window) {
   return std::make_unique<TerminationSignals>([&window] {

@@ -130,6 +130,10 @@ class TfrmMain : public QMainWindow,
   // Ends the message loop; File > Exit and the close step call it. The program keeps the default
   // (QCoreApplication::quit); tests may watch it instead.
   std::function<void()> TerminateApplication;
+  // Set once File > Exit or a completed close step told the application to terminate. A close can
+  // come before the message loop runs (a termination signal during the start-up port search);
+  // the loop must then not start at all, or the program would live on without a window.
+  bool Terminated() const { return terminated_; }
 
   // The program file and its folder (with a trailing '/'), and the settings file beside it.
   QString ProgramFile() const;
@@ -262,10 +266,15 @@ class TfrmMain : public QMainWindow,
   int previousHorizontalPolicy_ = 0;
   int previousVerticalPolicy_ = 0;
   bool shown_ = false;
+  bool terminated_ = false;
 };
 
 // The main window while it exists.
 extern TfrmMain* frmMain;
+
+// Shows the window maximized, which runs its first show, then runs the message loop until the
+// application is told to terminate; returns at once when that came before the loop could start.
+void RunMainWindow(TfrmMain& window);
 
 class TerminationSignals;
 // SIGTERM and SIGINT run the window's close step as its close box does; when that step fails the

@@ -28,8 +28,7 @@ int main(int argc, char** argv) {
     SystemClock clock;
     auto mainWindow = std::make_unique<TfrmMain>(records, clock, std::make_unique<PosixComPort>());
     const auto closeOnSignals = CloseOnTerminationSignals(*mainWindow);
-    mainWindow->showMaximized();
-    QApplication::exec();
+    RunMainWindow(*mainWindow);
   } catch (const std::exception& e) {
     ShowErrorBox(QString::fromUtf8(e.what()));
   } catch (...) {

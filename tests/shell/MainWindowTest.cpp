@@ -364,6 +364,35 @@ TEST_F(MainWindow, TerminationSignalClosesLikeTheCloseBox) {
   EXPECT_FALSE(w.isVisible());
 }
 
+// The start-up port search keeps processing messages, so a termination signal can close the
+// window before the message loop has started; the program must end there and then.
+TEST_F(MainWindow, TerminationDuringTheStartUpSearchEndsTheProgramWithoutALoop) {
+  devices_.Add("ttyA");  // listed and opens, but never answers: the search waits on it
+  qputenv("KV527_PORTS", "ttyA");
+  TfrmMain& w = Make();
+  qputenv("KV527_PORTS", "");
+  const auto closeOnSignals = CloseOnTerminationSignals(w);
+  clock_.After(50, [] {
+    std::raise(SIGTERM);
+    QCoreApplication::processEvents();
+  });
+  // Only a loop that should never have started meets this.
+  bool loopRan = false;
+  QTimer stuck;
+  stuck.setSingleShot(true);
+  QObject::connect(&stuck, &QTimer::timeout, [&loopRan] {
+    loopRan = true;
+    QCoreApplication::quit();
+  });
+  stuck.start(5000);
+
+  RunMainWindow(w);
+  EXPECT_FALSE(loopRan);
+  EXPECT_TRUE(w.Terminated());
+  EXPECT_EQ(terminations_, 1);
+  EXPECT_TRUE(QFileInfo(SettingsPath()).isFile());
+}
+
 TEST_F(MainWindow, ExitEndsAtOnceWithoutWritingSettings) {
   TfrmMain& w = Make();
   w.show();
