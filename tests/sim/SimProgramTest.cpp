@@ -77,6 +77,9 @@ TEST(SimOptions, RefusesMalformedCommandLines) {
       {"--bad-cell", "100"},
       {"--bad-cell", "AF:256"},
       {"--seed", "99999999999"},
+      // Beyond 64 bits: must not wrap round to an accepted value (2^64 + 100).
+      {"--protocol", "0x10000000000000064"},
+      {"--seed", "0xFFFFFFFFFFFFFFFFFF"},
       {"--demo", "--rec", "a.rec"},
   };
   for (const auto& args : cases) {

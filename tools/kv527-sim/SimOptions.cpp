@@ -58,8 +58,10 @@ bool ParseNumber(const std::string& text, long long min, long long max, long lon
     else
       return false;
     v = v * base + d;
+    // Every limit is far below the 64-bit range, so stopping here keeps v from wrapping round.
+    if (v > max) return false;
   }
-  if (v < min || v > max) return false;
+  if (v < min) return false;
   value = v;
   return true;
 }
