@@ -27,3 +27,12 @@ void Delay(Clock& clock, uint32_t ms) {
 bool SecondsElapsed(TDateTime start, TDateTime now, double seconds) {
   return (now - start) * 86400.0 >= seconds;
 }
+
+WallClockWait::WallClockWait(Clock& clock, double days) : clock_(clock), days_(days), last_(clock.Now()) {}
+
+bool WallClockWait::Over() {
+  const TDateTime now = clock_.Now();
+  if (now > last_) elapsed_ += now - last_;
+  last_ = now;
+  return elapsed_ >= days_;
+}

@@ -173,4 +173,38 @@ INSTANTIATE_TEST_SUITE_P(
                     Local(2024, 5, 2, 0, 0, 0, 500), 2.5, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(WallClockWaitTest, CountsOnlyTheClocksForwardSteps) {
+  const double second = 1.0 / 86400;
+  struct Case {
+    const char* name;
+    TDateTime start;
+    double shiftDays;  // the clock set on (back when negative) after 1 s of waiting
+    int overAfterMs;   // virtual time at which the 2.5 s wait is first found over
+  };
+  const Case cases[] = {
+      {"steady", Local(2024, 5, 1, 12, 0, 0), 0, 2500},
+      {"over_midnight", Local(2024, 5, 1, 23, 59, 59), 0, 2500},
+      // Set back an hour: the wait still ends after its own 2.5 s, not an hour later.
+      {"set_back", Local(2024, 10, 27, 2, 59, 59), -1.0 / 24, 2500},
+      // Set on: the jump counts, as it always did.
+      {"set_on", Local(2024, 3, 31, 1, 59, 59), 1.0 / 24, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualClock clock(0, c.start);
+    bool shifted = false;
+    clock.AddListener([&](VirtualClock::Ms now) {
+      if (!shifted && now >= 1000) {
+        shifted = true;
+        clock.ShiftWallClock(c.shiftDays);
+      }
+    });
+    WallClockWait wait(clock, 2.5 * second);
+    while (!wait.Over() && clock.Elapsed() < 10000) {
+    }
+    EXPECT_GE(clock.Elapsed(), static_cast<VirtualClock::Ms>(c.overAfterMs));
+    EXPECT_LE(clock.Elapsed(), static_cast<VirtualClock::Ms>(c.overAfterMs + 5));
+  }
+}
+
 }  // namespace

@@ -40,6 +40,9 @@ class VirtualClock final : public Clock {
 
   // Moves time on without processing messages (a handler that blocks for a while).
   void Advance(Ms ms);
+  // Sets the date and time on by `days` (back when negative), as a user or the end of summer
+  // time does; the tick counter and virtual time go on undisturbed.
+  void ShiftWallClock(TDateTime days) { start_ += days; }
   // The test's own event loop: processes messages until virtual time reaches the given point.
   void RunFor(Ms ms);
   void RunUntil(Ms time);
