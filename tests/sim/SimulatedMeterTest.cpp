@@ -170,10 +170,11 @@ TEST(SimulatedMeterWire, KeysAnswerAndChangeWhatTheMeterReports) {
   const Bytes before = rig.Frames(1);
   const struct {
     char key;
-    uint8_t status1;  // what the next frame reports
+    uint8_t status1;        // what the next frame reports
+    bool relative = false;  // REL on: the temperature reads as its change since the press
   } steps[] = {
-      {'H', 0x44}, {'H', 0x40}, {'T', 0x60}, {'T', 0x40}, {'M', 0x41}, {'M', 0x42},
-      {'M', 0x43}, {'M', 0x41}, {'N', 0x40}, {'C', 0x48}, {'E', 0x48}, {'E', 0x48},
+      {'H', 0x44}, {'H', 0x40}, {'T', 0x60}, {'T', 0x40}, {'M', 0x41},       {'M', 0x42},
+      {'M', 0x43}, {'M', 0x41}, {'N', 0x40}, {'C', 0x48}, {'E', 0x48, true}, {'E', 0x48},
   };
   Bytes last = before;
   for (const auto& s : steps) {
@@ -184,6 +185,9 @@ TEST(SimulatedMeterWire, KeysAnswerAndChangeWhatTheMeterReports) {
     ASSERT_EQ(last.size(), 11u);
     EXPECT_EQ(last[1], s.status1);
     EXPECT_EQ(last[9], Checksum8(last.data() + 1, 8));
+    if (s.relative) {
+      EXPECT_LE(Value(last, 5), 10) << "one step of wander from zero";
+    }
   }
   // After C/F the values are in °F: 1.8 × °C + 32, give or take a few steps of wander.
   const double celsius = Value(before, 5) / 10.0, fahrenheit = Value(last, 5) / 10.0;
