@@ -22,12 +22,6 @@ QString ExecutablePath() {
   return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
-// Read-only in the sense the user set it: no write permission for anybody, or none for us.
-bool IsReadOnly(const QFileInfo& file) {
-  constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-  return !(file.permissions() & anyWrite) || !file.isWritable();
-}
-
 }  // namespace
 
 std::optional<QString> DocumentsFolder() {
@@ -51,6 +45,13 @@ bool OpenWithAssociatedProgram(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 
+bool IsReadOnlyFile(const QString& path) {
+  const QFileInfo file(path);
+  if (!file.exists()) return false;
+  constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+  return !(file.permissions() & anyWrite) || !file.isWritable();
+}
+
 bool CopyFileOver(const QString& source, const QString& target) {
   const QFileInfo from(source);
   const QFileInfo to(target);
@@ -59,7 +60,7 @@ bool CopyFileOver(const QString& source, const QString& target) {
     if (to.isDir()) return false;
     // Replacing a file by a copy of itself would first empty it.
     if (from.canonicalFilePath() == to.canonicalFilePath()) return true;
-    if (IsReadOnly(to)) return false;
+    if (IsReadOnlyFile(target)) return false;
   }
   QFile in(source);
   if (!in.open(QIODevice::ReadOnly)) return false;

@@ -19,6 +19,10 @@ QString ProgramFilePath();
 // nothing could be started for it.
 bool OpenWithAssociatedProgram(const QString& path);
 
+// A file the user made read-only: no write permission for anybody (which holds even for the
+// superuser), or none for us. False for a path that does not exist.
+bool IsReadOnlyFile(const QString& path);
+
 // Copies `source` to `target`, replacing a file of that name. The target is replaced whole or
 // not at all. False when the source is missing, the target is a folder or a read-only file, or
 // reading or writing fails. Copying a file onto itself leaves it as it is and succeeds.

@@ -1,9 +1,12 @@
 #include "IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include "DateTime.h"
+#include "SystemServices.h"
 
 namespace {
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
@@ -33,6 +36,12 @@ bool SameName(const QByteArray& stored, const QString& wanted) {
   return QString::fromUtf8(stored).compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
+// Decimal with an optional sign, or hexadecimal after 0x/0X; nothing else is an integer here.
+bool IntegerForm(const QString& text) {
+  static const QRegularExpression form(QStringLiteral("^(?:[+-]?[0-9]+|0[xX][0-9A-Fa-f]+)$"));
+  return form.match(text).hasMatch();
+}
+
 // A line breaks apart at a line end; values are kept on one line.
 QByteArray OneLine(const QString& value) {
   QString text = value;
@@ -42,6 +51,8 @@ QByteArray OneLine(const QString& value) {
 }  // namespace
 
 TIniFile::TIniFile(QString fileName) : fileName_(std::move(fileName)) {
+  // Opening a pipe or a device for reading could wait for ever; only a file holds settings.
+  if (!QFileInfo(fileName_).isFile()) return;
   QFile file(fileName_);
   if (!file.open(QIODevice::ReadOnly)) return;
   const QByteArray bytes = file.readAll();
@@ -103,7 +114,7 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const {
   const QString text = ReadString(section, key, QString());
-  if (text.isEmpty()) return def;
+  if (!IntegerForm(text)) return def;
   try {
     return StrToInt(text);
   } catch (const EConvertError&) {
@@ -152,7 +163,9 @@ QByteArray TIniFile::Contents() const {
 
 void TIniFile::UpdateFile() const {
   const QByteArray bytes = Contents();
+  // The new file takes the old one's place, which the superuser could do to a read-only file too.
   QSaveFile file(fileName_);
-  const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  const bool written = !IsReadOnlyFile(fileName_) && file.open(QIODevice::WriteOnly) &&
+                       file.write(bytes) == bytes.size() && file.commit();
   if (!written) throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName_).toStdString());
 }

@@ -15,7 +15,8 @@ class EIniFileException : public std::runtime_error {
 
 class TIniFile {
  public:
-  // Reads the file as it is now; a missing or unreadable file reads as an empty one.
+  // Reads the file as it is now; a missing or unreadable file, or anything but a file, reads as
+  // an empty one.
   explicit TIniFile(QString fileName);
 
   const QString& FileName() const { return fileName_; }
@@ -32,7 +33,7 @@ class TIniFile {
   void WriteBool(const QString& section, const QString& key, bool value);
 
   // Writes the lines back to the file in one piece, so a failure leaves the old file as it was.
-  // Raises EIniFileException when the file cannot be written.
+  // Raises EIniFileException when the file cannot be written, also when it is read-only.
   void UpdateFile() const;
 
   // The file's bytes as they would be written now.

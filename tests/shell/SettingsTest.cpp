@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "IniFile.h"
 #include "Settings.h"
@@ -81,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                  -10, "C", 1, ""},
         ReadCase{"HexAfter0x", "[Graph Option]\r\nMax. Scale=0x1F\r\nMin. Scale=0X10\r\n[Hint]\r\nShow Hint=0x\r\n", 0,
                  true, 2, 0, 2, 31, 16, "C", 1, ""},
+        ReadCase{"OnlyDecimalOr0xHexIsAnInteger",
+                 "[Graph Option]\r\nMax. Scale=$1F\r\nMin. Scale=-0x10\r\n[Hint]\r\nShow Hint=99999999999\r\n"
+                 "[Link]\r\nConnected Port=+4\r\n",
+                 4, true, 2, 0, 2, 50, -10, "C", 1, ""},
         ReadCase{"NamesIgnoreCaseAndBlanks",
                  "[graph option]\nMAX. SCALE = 80 \n main unit=F\n[MAINTITLE]\nMain Title = \"Cold room 2\" \n", 0, true,
                  2, 0, 2, 80, -10, "F", 1, "Cold room 2"},
@@ -143,6 +148,18 @@ TEST(SettingsWrite, KeepsOtherLinesInPlaceAndAddsWhatIsMissing) {
                        "[SubTitle]\r\nSub Title=\r\n"));
 }
 
+TEST(SettingsRead, SomethingOtherThanAFileReadsAsNoFile) {
+  QTemporaryDir dir;
+  // A pipe in the file's place: opening it to read would wait for a writer that never comes.
+  const QString path = dir.filePath(QStringLiteral("kv527.INI"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  TAppSettings settings;
+  settings.MaxScale = 0;
+  TMeterLink link;
+  ReadSettingsFile(path, settings, link);
+  EXPECT_EQ(settings.MaxScale, 50);
+}
+
 TEST(SettingsWrite, UnwritableFileRaisesAndLeavesItAlone) {
   QTemporaryDir dir;
   // A folder where the file should be: no write can succeed, not even for the superuser.
@@ -160,6 +177,13 @@ TEST(SettingsWrite, UnwritableFileRaisesAndLeavesItAlone) {
 
   const QString missingFolder = dir.filePath(QStringLiteral("gone/kv527.INI"));
   EXPECT_THROW(WriteSettingsFile(missingFolder, settings, link), EIniFileException);
+
+  // A file made read-only keeps its settings, also for the superuser.
+  const QString readOnly = dir.filePath(QStringLiteral("frozen.INI"));
+  WriteBytes(readOnly, "[RealTime]\r\nSampling Rate=30\r\n");
+  ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  EXPECT_THROW(WriteSettingsFile(readOnly, settings, link), EIniFileException);
+  EXPECT_EQ(ReadBytes(readOnly), QByteArray("[RealTime]\r\nSampling Rate=30\r\n"));
 }
 
 TEST(SettingsFileName, ReplacesTheExtensionOrAddsOne) {
