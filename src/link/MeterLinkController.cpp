@@ -185,8 +185,8 @@ bool MeterLinkController::IdentifyMeter(const QByteArray& reply) {
   port_.PurgeInput();
   WriteCommand(port_, 'V');
   // Spins without processing window messages: no handler of the program may run meanwhile.
-  const TDateTime start = clock_.Now();
-  while (port_.PendingInputCount() < kVersionReplyLength && clock_.Now() - start < kVersionWaitDays) {
+  WallClockWait wait(clock_, kVersionWaitDays);
+  while (port_.PendingInputCount() < kVersionReplyLength && !wait.Over()) {
   }
   const QByteArray version = ReadWaiting(kVersionReplyArea);
   if (version.size() >= kVersionReplyLength)

@@ -74,6 +74,24 @@ TEST_P(IdentifyTable, JudgesTheReplyAndReadsTheVersion) {
 INSTANTIATE_TEST_SUITE_P(Cases, IdentifyTable, ::testing::ValuesIn(IdentifyCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LinkTest, VersionWaitIsNotHeldByAClockSetBack) {
+  FakeDevice& meter = ConnectTo("A");  // never answers 'V'
+  bool setBack = false;
+  clock.AddListener([&](VirtualClock::Ms now) {
+    if (!setBack && now >= 1000) {
+      setBack = true;
+      clock.ShiftWallClock(-1.0 / 24);  // summer time ends during the wait
+    }
+  });
+
+  EXPECT_TRUE(link.IdentifyMeter("527\r"));
+
+  EXPECT_TRUE(setBack);
+  EXPECT_LE(clock.Elapsed(), 3010u);
+  EXPECT_EQ(Letters(meter), "V");
+  EXPECT_EQ(records.MeterLink.ProtocolVersion, 200);
+}
+
 // ---- AutoSearchPort --------------------------------------------------------------------------
 
 namespace {
