@@ -183,9 +183,9 @@ bool TfrmPanel::SendKey(char letter) {
     services_.Host.ShowMessage(QString::fromLatin1(kNoConnection));
     return false;
   }
-  const TDateTime waitStart = services_.Time.Now();
+  WallClockWait busyWait(services_.Time, kTimerBusyWaitSeconds / 86400.0);
   while (link.TimerBusy) {
-    if (SecondsElapsed(waitStart, services_.Time.Now(), kTimerBusyWaitSeconds)) return false;
+    if (busyWait.Over()) return false;
   }
 
   services_.Timer.SetTimerEnabled(false);
@@ -205,10 +205,10 @@ bool TfrmPanel::SendKey(char letter) {
   if (letter == 'H') records_.LiveReading.Status.Hold = !records_.LiveReading.Status.Hold;
   link.PanelKeyPressed = true;
   WriteCommand(services_.Port, letter);
-  const TDateTime written = services_.Time.Now();
+  WallClockWait answerWait(services_.Time, kKeyAnswerSeconds / 86400.0);
   do {
     if (services_.Port.PendingInputCount() >= 10) break;
-  } while (!SecondsElapsed(written, services_.Time.Now(), kKeyAnswerSeconds));
+  } while (!answerWait.Over());
   // The answer and whatever live bytes came meanwhile are of no use to the receive handler.
   services_.Port.PurgeInput();
   return true;

@@ -62,6 +62,21 @@ TEST_F(PanelKeysTest, KeyWaitsForTheAnswerAtMostOneSecondThenDiscardsWhatCame) {
   EXPECT_EQ(port.PendingInputCount(), 0);
 }
 
+TEST_F(PanelKeysTest, AnswerWaitIsNotHeldByAClockSetBack) {
+  bool setBack = false;
+  clock.AddListener([&](VirtualClock::Ms now) {
+    if (!setBack && now >= 500) {
+      setBack = true;
+      clock.ShiftWallClock(-1.0 / 24);  // summer time ends while the key waits
+    }
+  });
+  EXPECT_TRUE(Panel()->SendKey('T'));
+  EXPECT_TRUE(setBack);
+  EXPECT_LT(clock.Elapsed(), 1100u);
+  EXPECT_TRUE(main.TimerEnabled);
+  EXPECT_TRUE(main.RxAttached);
+}
+
 TEST_F(PanelKeysTest, HoldTogglesAtOnceAndTheMeterHasTheLastWord) {
   Show(LiveFrame(0x00, 0, 456, 234, 112));
   ASSERT_FALSE(records.LiveReading.Status.Hold);
