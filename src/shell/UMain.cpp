@@ -177,6 +177,8 @@ TfrmMain::~TfrmMain() {
 // their check from the handlers alone, so Qt's own flip on a click is undone first.
 void TfrmMain::ConnectHandlers() {
   Comm2.SetOnError(&TfrmMain::Comm2Error);
+  // Attached from the start; the first show detaches it until a meter has answered.
+  AttachReceiveHandler();
   connect(ThTimer1, &QTimer::timeout, this, [this] { Guarded([this] { ThTimer1Timer(); }); });
   connect(flashTimer, &QTimer::timeout, this, [this] { Guarded([this] { flashTimerTimer(); }); });
   connect(ComboBoxDeviceName, QOverload<int>::of(&QComboBox::activated), this,

@@ -33,6 +33,7 @@
 #include "TestApp.h"
 #include "UAbout.h"
 #include "UMain.h"
+#include "UPanel.h"
 #include "VirtualClock.h"
 
 namespace {
@@ -180,6 +181,7 @@ TEST_F(MainWindow, CommandsStartWithTheirCaptionsAndStates) {
   EXPECT_EQ(w.flashTimer->interval(), 500);
   EXPECT_TRUE(w.flashTimer->isActive());
   EXPECT_FALSE(w.Comm2.Active());
+  EXPECT_TRUE(w.Comm2.HasOnRxChar());
 
   EXPECT_EQ(w.MdiClient->frameShape(), QFrame::NoFrame);
   EXPECT_EQ(w.MdiClient->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -249,7 +251,7 @@ TEST_F(MainWindow, FirstShowSetsUpTheDataFolder) {
   }
 }
 
-TEST_F(MainWindow, SplashShowsTheSearchLineAndClosesExactlyOnce) {
+TEST_F(MainWindow, FirstShowWithoutPortsClosesTheSplashOnceAndKeepsWatching) {
   frmAbout = new TfrmAbout(nullptr, records_.OpenWindows);
   QPointer<TfrmAbout> splash = frmAbout;
   splash->BitBtn1->hide();
@@ -269,8 +271,15 @@ TEST_F(MainWindow, SplashShowsTheSearchLineAndClosesExactlyOnce) {
 
   TfrmMain& w = Make();
   EXPECT_TRUE(w.SplashOpen());
-  w.show();  // the first show runs FormShow
+  w.show();  // the first show runs FormShow; no port is listed, so no meter answers
   EXPECT_FALSE(w.SplashOpen());
+  // Without a meter the watchdog runs on, the receive handler stays detached and Run stays off.
+  EXPECT_TRUE(w.ThTimer1->isActive());
+  EXPECT_FALSE(w.Comm2.HasOnRxChar());
+  EXPECT_FALSE(w.btnRun->isEnabled());
+  EXPECT_FALSE(w.btnPause->isEnabled());
+  ASSERT_TRUE(records_.OpenWindows.Panel);
+  EXPECT_FALSE(records_.OpenWindows.Panel->lblnolink->isHidden());
   w.CloseSplash();
   w.SetSplashText(QStringLiteral("late"));
   EXPECT_EQ(linesWhenClosed, QStringList{QStringLiteral("Initialing COM Port ....")});
