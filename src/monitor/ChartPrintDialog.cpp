@@ -95,14 +95,18 @@ bool TChartPrintDialog::Print(PESGraph& chart) const {
 }
 
 bool PrintChart(PESGraph& chart, QPrinter& printer) {
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  DrawChartOnPage(chart, painter, printer.pageRect(QPrinter::DevicePixel));
+  return painter.end();
+}
+
+void DrawChartOnPage(PESGraph& chart, QPainter& painter, const QRectF& page) {
   QwtPlot* plot = chart.Plot();
   // A chart never laid out on screen prints at its window's designed size.
   const QSizeF size = plot->width() > 50 && plot->height() > 50 ? QSizeF(plot->size()) : QSizeF(855, 531);
-  QPainter painter;
-  if (!painter.begin(&printer)) return false;
-  // The renderer lays the chart out at the screen's resolution and scales it to the printer's
+  // The renderer lays the chart out at the screen's resolution and scales it to the device's
   // itself; it is given the largest rectangle of the chart's proportions that fits the page.
-  const QRectF page = printer.pageRect(QPrinter::DevicePixel);
   const double scale = std::min(page.width() / size.width(), page.height() / size.height());
   const QSizeF target = size * scale;
   const QRectF rect(QPointF((page.width() - target.width()) / 2, (page.height() - target.height()) / 2),
@@ -110,5 +114,4 @@ bool PrintChart(PESGraph& chart, QPrinter& printer) {
   QwtPlotRenderer renderer;
   renderer.setDiscardFlag(QwtPlotRenderer::DiscardBackground, true);
   renderer.render(plot, &painter, rect);
-  return painter.end();
 }

@@ -6,9 +6,11 @@
 class PESGraph;
 class QComboBox;
 class QLineEdit;
+class QPainter;
 class QPrinter;
 class QPushButton;
 class QRadioButton;
+class QRectF;
 
 class TChartPrintDialog : public QDialog {
   Q_OBJECT
@@ -35,3 +37,5 @@ class TChartPrintDialog : public QDialog {
 // Draws the chart onto the printer's page, as large as the page allows with the proportions it
 // has on screen. False when the printer cannot be drawn on.
 bool PrintChart(PESGraph& chart, QPrinter& printer);
+// The drawing of PrintChart onto a page of `page` device pixels, on any device.
+void DrawChartOnPage(PESGraph& chart, QPainter& painter, const QRectF& page);

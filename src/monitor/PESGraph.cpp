@@ -7,6 +7,7 @@
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_grid.h>
+#include <qwt_plot_layout.h>
 #include <qwt_plot_marker.h>
 #include <qwt_plot_picker.h>
 #include <qwt_scale_engine.h>
@@ -43,6 +44,7 @@ constexpr long long kMaxDataValues = 1LL << 26;
 constexpr int kMaxSubsetsDrawn = 256;
 constexpr int kMaxAnnotations = 4096;
 constexpr int kMaxIndex = 1 << 20;
+constexpr int kMinImageMargin = 4;
 
 // TDateTime day 25569 is 1970-01-01. The date/time axis counts the chart's local wall-clock time
 // as if it were UTC milliseconds, so labels show exactly the time the chart holds and the mapping
@@ -68,6 +70,31 @@ void MakeDrawable(double& low, double& high, double fallbackLow, double fallback
     high += widen;
   }
 }
+
+// Grid lines inside the graph only: those on its edges would double the frame.
+class InnerGrid : public QwtPlotGrid {
+ public:
+  void updateScaleDiv(const QwtScaleDiv& xDiv, const QwtScaleDiv& yDiv) override {
+    QwtPlotGrid::updateScaleDiv(Inner(xDiv), Inner(yDiv));
+  }
+
+ private:
+  static QwtScaleDiv Inner(const QwtScaleDiv& div) {
+    // Dates are millions of milliseconds: a tick on an edge may miss it by a rounding.
+    const double near = 1e-6 * std::fabs(div.range());
+    auto onEdge = [&](double t) {
+      return std::fabs(t - div.lowerBound()) <= near || std::fabs(t - div.upperBound()) <= near;
+    };
+    QwtScaleDiv inner = div;
+    for (int type = QwtScaleDiv::MinorTick; type <= QwtScaleDiv::MajorTick; ++type) {
+      QList<double> ticks;
+      for (double t : div.ticks(type))
+        if (!onEdge(t)) ticks.append(t);
+      inner.setTicks(type, ticks);
+    }
+    return inner;
+  }
+};
 
 // The cursor prompt of a chart.
 class PromptPicker : public QwtPlotPicker {
@@ -109,6 +136,10 @@ PESGraph::PESGraph(QWidget* parent) : QWidget(parent) {
   plot_->enableAxis(QwtPlot::yRight, false);
   plot_->enableAxis(QwtPlot::xTop, false);
   plot_->setAxisMaxMajor(QwtPlot::xBottom, 6);
+  // The graph area ends where the scales end and the axes run along its edges.
+  plot_->plotLayout()->setAlignCanvasToScales(true);
+  plot_->plotLayout()->setSpacing(0);
+  for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft}) plot_->axisWidget(axis)->setMargin(0);
   layout->addWidget(plot_, 0, 0);
   vertScroll_ = new QScrollBar(Qt::Vertical, this);
   horzScroll_ = new QScrollBar(Qt::Horizontal, this);
@@ -123,7 +154,7 @@ PESGraph::PESGraph(QWidget* parent) : QWidget(parent) {
   connect(horzScroll_, &QScrollBar::valueChanged, this, [this] { Guarded([this] { ScrollTo(); }); });
   connect(vertScroll_, &QScrollBar::valueChanged, this, [this] { Guarded([this] { ScrollTo(); }); });
 
-  grid_ = new QwtPlotGrid;
+  grid_ = new InnerGrid;
   grid_->attach(plot_);
   legend_ = new QwtLegend;
   plot_->insertLegend(legend_, QwtPlot::BottomLegend);
@@ -466,7 +497,9 @@ void PESGraph::ApplyLook() {
 
   QColor gridColor = ChartColor(static_cast<uint32_t>(CHART_INT(GraphForeColor)));
   gridColor.setAlpha(150);
-  QPen gridPen(gridColor, state_.GridStyle() == sgThick ? 1.5 : 0.0, GridPenStyle(state_.GridStyle()));
+  // Widths in screen pixels that scale with the page: a hairline would all but vanish on paper.
+  QPen gridPen(gridColor, state_.GridStyle() == sgThick ? 1.5 : 1.0, GridPenStyle(state_.GridStyle()));
+  gridPen.setCosmetic(false);
   grid_->setPen(gridPen);
 
   const double legendFactor = SaneFactor(state_.getFloat(KV527_ATTR(FontSizeLegendCntl)), 1.0, 0.5, 3.0);
@@ -478,11 +511,12 @@ void PESGraph::ApplyLook() {
   legendPalette.setColor(QPalette::Text, textColor);
   legend_->setPalette(legendPalette);
 
-  // Room around the chart: the border, then each side's adjustment in hundredths of a text line.
+  // Room around the chart: the border, then each side's adjustment in hundredths of a text line,
+  // never so little that the outermost axis labels touch the border.
   const int border = state_.BorderTypes() == sgNoBorder ? 0 : state_.BorderTypes() == sgDropShadow ? 5 : 3;
   auto adjusted = [&](int32_t hundredths) {
     const double px = 6 + text * std::clamp(hundredths, -1000, 1000) / 100.0;
-    return border + std::clamp(static_cast<int>(std::lround(px)), 0, 200);
+    return border + std::clamp(static_cast<int>(std::lround(px)), kMinImageMargin, 200);
   };
   layout()->setContentsMargins(adjusted(CHART_INT(ImageAdjustLeft)), adjusted(CHART_INT(ImageAdjustTop)),
                                adjusted(state_.ImageAdjustRight()), adjusted(CHART_INT(ImageAdjustBottom)));
@@ -626,6 +660,8 @@ void PESGraph::ApplyScales() {
       plot_->setAxisScaleEngine(QwtPlot::xBottom, new QwtLinearScaleEngine);
     }
   }
+  // Axis lines of one screen pixel that scale with a printed page.
+  for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft}) plot_->axisScaleDraw(axis)->setPenWidth(1);
 
   double dataMinX = std::numeric_limits<double>::infinity(), dataMaxX = -dataMinX;
   double dataMinY = dataMinX, dataMaxY = dataMaxX;

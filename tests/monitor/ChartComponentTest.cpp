@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -416,4 +417,77 @@ TEST_F(ChartTest, PrintingToAPdfFileGivesOnePageWithTheChart) {
   });
   chart.PEactions(sgPrintDialog);
   EXPECT_FALSE(QFile::exists(pdf));
+}
+
+namespace {
+// Rows of `image` in the `width` columns from `left` where at least `share` of the pixels are of
+// the kind `is`, grouped into runs of adjacent rows: horizontal lines and how thick each is.
+std::vector<int> LineThicknesses(const QImage& image, int left, int width, double share,
+                                 const std::function<bool(const QColor&)>& is) {
+  std::vector<int> runs;
+  int run = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    int hits = 0;
+    for (int x = left; x < left + width; ++x)
+      if (is(image.pixelColor(x, y))) ++hits;
+    if (hits >= share * width) {
+      ++run;
+    } else if (run > 0) {
+      runs.push_back(run);
+      run = 0;
+    }
+  }
+  return runs;
+}
+int ThickRuns(const std::vector<int>& runs) {
+  return static_cast<int>(
+      std::count_if(runs.begin(), runs.end(), [](int thickness) { return thickness >= 2; }));
+}
+}  // namespace
+
+TEST_F(ChartTest, ThePrintedGridAndAxisLinesScaleWithThePage) {
+  Configure(10);
+  RedrawChart(chart);
+  // A page at 300 dots per inch, three times the screen's: the grid must not shrink to hairlines.
+  QImage page(3300, 2550, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  page.setDotsPerMeterX(11811);
+  page.setDotsPerMeterY(11811);
+  {
+    QPainter painter(&page);
+    DrawChartOnPage(chart, painter, page.rect());
+  }
+  // Of the grey runs (the grid's lines, and the smoothed edges of texts), the grid's four inner
+  // lines are each as thick as a screen pixel on this page; so is the black line of the X axis.
+  const int strip = page.width() / 2 - 30;
+  auto gridGrey = [](const QColor& c) {
+    return std::abs(c.red() - c.green()) < 8 && std::abs(c.green() - c.blue()) < 8 && c.red() > 170 &&
+           c.red() < 195;
+  };
+  EXPECT_GE(ThickRuns(LineThicknesses(page, strip, 60, 0.25, gridGrey)), 4);
+  auto black = [](const QColor& c) { return qGray(c.rgb()) < 40; };
+  EXPECT_GE(ThickRuns(LineThicknesses(page, strip, 60, 0.9, black)), 1);
+}
+
+TEST_F(ChartTest, TheGraphAreaSpansTheAxesRangesWithTheLabelsClearOfTheBorder) {
+  Configure(10);
+  RedrawChart(chart);
+  // The graph area ends where the axes end: no strip of it lies beyond the scales.
+  const QRect area =
+      chart.Plot()->canvas()->contentsRect().translated(chart.Plot()->canvas()->mapTo(&chart, QPoint(0, 0)));
+  const QPoint topLeft = PixelOf(chart, kT0, 50), bottomRight = PixelOf(chart, At(200), -10);
+  EXPECT_LE((topLeft - area.topLeft()).manhattanLength(), 1);
+  EXPECT_LE((bottomRight - area.bottomRight()).manhattanLength(), 2);
+
+  // At the graph window's size the last time label reaches furthest right: nothing of it (nor
+  // anything else dark) in the few pixels inside the border.
+  chart.resize(855, 531);
+  Configure(10, 300);
+  RedrawChart(chart);
+  const QImage image = Picture(chart);
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = image.width() - 6; x < image.width() - 1; ++x)
+      if (qGray(image.pixel(x, y)) < 160) ++dark;
+  EXPECT_EQ(dark, 0);
 }
