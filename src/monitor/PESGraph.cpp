@@ -851,20 +851,16 @@ void PESGraph::ZoomIn(const QRectF& range) {
     next.maxY = yShown.maxValue();
   }
   if (next.minX == next.maxX || next.minY == next.maxY) return;
-  zoomStack_.push_back(CurrentZoom());
   SetZoom(next);
   ResetImage();
   InvalidateImage();
   emit OnZoomIn();
 }
 
+// Back to the whole chart in one step, however many zooms came before: the program disables its
+// Undo Zoom after one use, so a step back to an earlier zoom would leave the chart zoomed for good.
 void PESGraph::UndoZoom() {
-  if (!zoomStack_.empty()) {
-    SetZoom(zoomStack_.back());
-    zoomStack_.pop_back();
-  } else {
-    state_.setZoomMode(0);
-  }
+  state_.setZoomMode(0);
   ResetImage();
   InvalidateImage();
 }

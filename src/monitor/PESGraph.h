@@ -107,7 +107,6 @@ class PESGraph : public QWidget {
   // would with the chart's AllowZooming: a horizontal zoom keeps Y, a vertical one keeps X.
   void ZoomIn(const QRectF& rangeInChartUnits);
   bool Zoomed() const { return state_.ZoomMode() != 0; }
-  int ZoomDepth() const { return static_cast<int>(zoomStack_.size()); }
 
   // ---- Drawing -------------------------------------------------------------------------------------
   QwtPlot* Plot() const { return plot_; }
@@ -159,7 +158,6 @@ class PESGraph : public QWidget {
   kv527::chartstate::ChartState state_;
   kv527::chartstate::RegisteredChart registration_{state_};
   int dialogResult_ = 0;
-  std::vector<ZoomView> zoomStack_;
 
   QwtPlot* plot_ = nullptr;
   QwtPlotGrid* grid_ = nullptr;

@@ -216,7 +216,7 @@ void Drag(PESGraph& chart, QPoint from, QPoint to) {
 QwtInterval Shown(PESGraph& chart, int axis) { return chart.Plot()->axisInterval(axis).normalized(); }
 }  // namespace
 
-TEST_F(ChartTest, DraggingZoomsAsTheChartAllowsAndUndoTakesEachZoomBack) {
+TEST_F(ChartTest, DraggingZoomsAsTheChartAllowsAndUndoShowsTheWholeChartAgain) {
   struct Case {
     int allow;
     bool zoomsX, zoomsY;
@@ -245,13 +245,13 @@ TEST_F(ChartTest, DraggingZoomsAsTheChartAllowsAndUndoTakesEachZoomBack) {
       EXPECT_NEAR(y1.maxValue(), 30, 0.5);
     }
 
-    // The sampling's redraws keep the zoom; each undo takes one zoom back.
+    // The sampling's redraws keep the zoom. One undo shows the whole chart again, however deep the
+    // zoom went: the main window's Undo Zoom is disabled after one click, so a zoom left over
+    // would stay for good.
     Drag(chart, PixelOf(chart, At(60), 25), PixelOf(chart, At(70), 15));
     const QwtInterval x2 = Shown(chart, QwtPlot::xBottom);
     RedrawChart(chart);
     EXPECT_EQ(Shown(chart, QwtPlot::xBottom), x2) << c.allow;
-    chart.PEactions(sgUndoZoom);
-    EXPECT_EQ(Shown(chart, QwtPlot::xBottom), x1) << c.allow;
     chart.PEactions(sgUndoZoom);
     EXPECT_EQ(Shown(chart, QwtPlot::xBottom), x0) << c.allow;
     EXPECT_EQ(Shown(chart, QwtPlot::yLeft), y0) << c.allow;
