@@ -88,6 +88,9 @@ void ConfigureChart(const TAppSettings& settings, PESGraph& chart, int seriesCou
   state.setUsingXDataII(1);
   chart.SetXAxisLabel(QStringLiteral("Time"));
   state.setAllowZooming(sgHorzPlusVertZooming);
+  // A template stored while its chart was zoomed in would otherwise open every new chart on that
+  // old stretch of time, with nothing of its own data in view.
+  state.setZoomMode(0);
   state.setScrollingHorzZoom(1);
   state.setScrollingVertZoom(1);
   state.setAllowAxisPage(0);

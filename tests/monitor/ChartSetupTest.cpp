@@ -56,6 +56,7 @@ void ExpectAlwaysSet(const PESGraph& chart, const QString& unit) {
   EXPECT_EQ(s.DateTimeMode(), sgVBDateTime);
   EXPECT_EQ(s.UsingXDataII(), 1);
   EXPECT_EQ(s.AllowZooming(), sgHorzPlusVertZooming);
+  EXPECT_FALSE(chart.Zoomed());
   EXPECT_EQ(s.AllowSubsetsPage(), 0);
   EXPECT_EQ(s.AllowAxisPage(), 0);
   EXPECT_EQ(s.AllowPopup(), 0);
@@ -107,6 +108,9 @@ TEST_F(ChartSetupTest, ATemplateKeepsItsLookWhileLabelsTitlesNullValueAndRangesA
     look.SetManualMinY(100);
     look.State().setYAxisColor(0, 0);
     look.State().setAllowZooming(sgNoZooming);
+    look.State().setZoomMode(1);
+    look.State().setZoomMinX(kT0 - 3);
+    look.State().setZoomMaxX(kT0 - 2);
     look.State().setManualScaleControlX(sgNoManualScale);
     look.SetManualMinX(123.0);
     ASSERT_TRUE(QDir().mkdir(TemplateFolder()));
