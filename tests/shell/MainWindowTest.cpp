@@ -37,21 +37,6 @@
 #include "VirtualClock.h"
 
 namespace {
-// Records what would otherwise be a box waiting for a click.
-struct Messages {
-  Messages() {
-    previousError = SetErrorBoxHandler([this](const QString& text) { errors << text; });
-    previousMessage = SetShowMessageHandler([this](const QString& text) { messages << text; });
-  }
-  ~Messages() {
-    SetErrorBoxHandler(previousError);
-    SetShowMessageHandler(previousMessage);
-  }
-  QStringList errors;
-  QStringList messages;
-  ErrorBoxHandler previousError;
-  ShowMessageHandler previousMessage;
-};
 
 class MainWindow : public testing::Test {
  protected:
@@ -74,7 +59,7 @@ class MainWindow : public testing::Test {
     AppFirst() { TestApp(); }
   } app_;
   TestHome home_;
-  Messages boxes_;
+  RecordedBoxes boxes_;
   VirtualClock clock_;
   FakeDevices devices_{clock_};
   TSharedRecords records_;
@@ -307,7 +292,7 @@ TEST_F(MainWindow, ClosingWritesTheDefaultSettingsFileAndShutsDown) {
   EXPECT_TRUE(records_.LcdImages.MainDigits[3].isNull());
   EXPECT_FALSE(w.ClientSubclassed());
   EXPECT_EQ(terminations_, 1);
-  EXPECT_TRUE(boxes_.errors.isEmpty());
+  EXPECT_TRUE(boxes_.Errors.isEmpty());
 }
 
 TEST_F(MainWindow, UnwritableSettingsFileKeepsTheWindowOpenUntilALaterClose) {
@@ -318,7 +303,7 @@ TEST_F(MainWindow, UnwritableSettingsFileKeepsTheWindowOpenUntilALaterClose) {
   ASSERT_TRUE(QDir().mkdir(SettingsPath()));  // a folder where the file should be
 
   EXPECT_FALSE(w.close());
-  EXPECT_EQ(boxes_.errors, QStringList{QStringLiteral("Unable to write to ") + SettingsPath()});
+  EXPECT_EQ(boxes_.Errors, QStringList{QStringLiteral("Unable to write to ") + SettingsPath()});
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(w.ThTimer1->isActive());
   EXPECT_TRUE(w.Comm2.Active());
@@ -453,8 +438,8 @@ TEST_F(MainWindow, ContentsOpensTheHelpPageBesideTheProgramAndStaysQuiet) {
   WriteBytes(page, "<html></html>");
   w.Contents1->trigger();
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-  EXPECT_TRUE(boxes_.errors.isEmpty());
-  EXPECT_TRUE(boxes_.messages.isEmpty());
+  EXPECT_TRUE(boxes_.Errors.isEmpty());
+  EXPECT_TRUE(boxes_.Messages.isEmpty());
   ASSERT_EQ(recorder.urls.size(), 1);
   EXPECT_EQ(recorder.urls[0].toLocalFile(), page);
 }
