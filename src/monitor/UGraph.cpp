@@ -16,6 +16,18 @@ namespace {
 // The chart holds 5000 points per series; at 4999 the oldest 100 make room.
 constexpr int kRollAt = 4999;
 constexpr int kRollBy = 100;
+
+// Where the time window starts after a roll: at the oldest point the chart kept. A graph made
+// again while the index ran on holds below it points it never sampled (0.0, or the times the
+// template was stored with); those lie before the window's start and would stretch the axis back
+// over days or a century, so the window starts at the oldest point of its own, or stays.
+TDateTime OldestSampleTime(const PESGraph& chart, int kept, TDateTime windowStart) {
+  for (int p = 0; p < kept; ++p) {
+    const TDateTime x = chart.XDataII(0, p);
+    if (x >= windowStart) return x;
+  }
+  return windowStart;
+}
 }  // namespace
 
 TfrmGraph::TfrmGraph(TSharedRecords& records, GraphHost& host, QWidget* parent)
@@ -69,7 +81,7 @@ void TfrmGraph::AddRealTimePoint(TDateTime time, const RealTimeSample& rh, const
     chart.PEvsetW(kAppendXDataII, std::vector<double>(n, 0.0));
     chart.PEvsetW(kAppendYData, std::vector<double>(n, null));
     plot.PointCount -= kRollBy;
-    chart.SetManualMinX(chart.XDataII(0, 0));
+    chart.SetManualMinX(OldestSampleTime(chart, plot.PointCount, chart.ManualMinX()));
   }
 
   // A bad %RH holds the whole sample back, and a bad temperature or dew point its own value: the

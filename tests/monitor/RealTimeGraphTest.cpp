@@ -117,6 +117,37 @@ TEST_F(RealTimeGraphTest, TheSampleAfterTheFullChartRollsAHundredPointsOut) {
   for (int p = 4900; p < 5000; ++p) EXPECT_EQ(chart.YData(0, p), 999.9f) << p;
 }
 
+TEST_F(RealTimeGraphTest, AGraphMadeAgainWhileTheIndexRanOnKeepsItsOwnTimeWindowThroughARoll) {
+  // The index carried over from the closed graph lands the new graph's samples high up; below
+  // them the new chart holds no sample of its own: nothing written (0.0), or the template's
+  // old times.
+  struct Case {
+    const char* name;
+    int ownFrom;  // the first index sampled by this chart; 4999: none before the roll
+    double staleX;
+  } cases[] = {{"nothing below", 4999, 0.0}, {"template times below", 3000, -1.0}};
+  for (const Case& c : cases) {
+    if (Graph()) delete Graph()->Frame();
+    records.RealTimePlot.PointCount = 4999;
+    graphs.CreateRealTimeGraph();
+    PESGraph& chart = Chart();
+    const TDateTime start = chart.ManualMinX();
+    for (int p = 0; p < 4999; ++p) {
+      const bool own = p >= c.ownFrom;
+      for (int s = 0; s < 3; ++s) {
+        chart.SetXDataII(s, p, own ? start + (5 + p - c.ownFrom) * kSecond : start + c.staleX);
+        if (own) chart.SetYData(s, p, 40);
+      }
+    }
+    const TDateTime t = start + 2000 * kSecond;
+    Sample(t, 33, 22, 11);
+    EXPECT_EQ(records.RealTimePlot.PointCount, 4900) << c.name;
+    // The oldest sample of its own, or the start of its window when it kept none.
+    EXPECT_EQ(chart.ManualMinX(), c.ownFrom < 4999 ? start + 5 * kSecond : start) << c.name;
+    EXPECT_EQ(chart.XDataII(0, 4899), t) << c.name;
+  }
+}
+
 TEST_F(RealTimeGraphTest, ClearRestartsTheIndexEmptiesTheYDataAndStartsTheWindowNow) {
   records.AppSettings.SamplingRate = 2;
   graphs.CreateRealTimeGraph();
