@@ -81,6 +81,10 @@ void TChartPrintDialog::UpdateFileControls() {
   BitBtnOK->setEnabled(!PdfChosen() || !edtFileName->text().trimmed().isEmpty());
 }
 
+QString TChartPrintDialog::Target() const {
+  return PdfChosen() ? edtFileName->text().trimmed() : cmbPrinter->currentText();
+}
+
 bool TChartPrintDialog::Print(PESGraph& chart) const {
   QPrinter printer(QPrinter::HighResolution);
   if (PdfChosen()) {

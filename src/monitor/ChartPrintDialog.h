@@ -20,6 +20,8 @@ class TChartPrintDialog : public QDialog {
   // Prints the chart as the dialog is set; false when nothing could be printed (no file name,
   // a printer or file that does not open).
   bool Print(PESGraph& chart) const;
+  // Where Print prints: the printer's name, or the PDF file's.
+  QString Target() const;
 
   QComboBox* cmbPrinter = nullptr;  // the system's printers, then "PDF file"
   QLineEdit* edtFileName = nullptr;

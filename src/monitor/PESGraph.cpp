@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "ChartPrintDialog.h"
 #include "CustomizeDialog.h"
@@ -409,7 +410,9 @@ void PESGraph::PrintDialog() {
   QPointer<PESGraph> self(this);
   ChartDialog<TChartPrintDialog> print(this);
   if (print.dialog->exec() != QDialog::Accepted || !self || !print.dialog) return;
-  print.dialog->Print(*this);
+  // A page that never came out (a file that cannot be written) is said, not passed over.
+  if (!print.dialog->Print(*this))
+    throw std::runtime_error(QStringLiteral("Cannot print to %1.").arg(print.dialog->Target()).toStdString());
 }
 
 // ---- Look ----------------------------------------------------------------------------------------------

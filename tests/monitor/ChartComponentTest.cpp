@@ -387,14 +387,18 @@ TEST_F(ChartTest, PrintingToAPdfFileGivesOnePageWithTheChart) {
   Configure(100);
   for (int p = 0; p < 100; ++p) Put(p, 2.0 * p, 40, 20, 0);
   RedrawChart(chart);
+  // The print dialog set to a PDF file, then ended with `button`.
+  auto printToFile = [this](const QString& pdf, const char* button) {
+    WhenModalOpens([pdf, button](QWidget* w) {
+      auto* dialog = static_cast<TChartPrintDialog*>(w);
+      dialog->cmbPrinter->setCurrentIndex(dialog->cmbPrinter->count() - 1);
+      dialog->edtFileName->setText(pdf);
+      Child<QPushButton>(w, button)->click();
+    });
+    chart.PEactions(sgPrintDialog);
+  };
   const QString pdf = folder.Path(QStringLiteral("chart.pdf"));
-  WhenModalOpens([pdf](QWidget* w) {
-    auto* dialog = static_cast<TChartPrintDialog*>(w);
-    dialog->cmbPrinter->setCurrentIndex(dialog->cmbPrinter->count() - 1);
-    dialog->edtFileName->setText(pdf);
-    dialog->BitBtnOK->click();
-  });
-  chart.PEactions(sgPrintDialog);
+  printToFile(pdf, "BitBtnOK");
 
   QFile file(pdf);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -409,14 +413,14 @@ TEST_F(ChartTest, PrintingToAPdfFileGivesOnePageWithTheChart) {
 
   // Cancel prints nothing.
   QFile::remove(pdf);
-  WhenModalOpens([pdf](QWidget* w) {
-    auto* dialog = static_cast<TChartPrintDialog*>(w);
-    dialog->cmbPrinter->setCurrentIndex(dialog->cmbPrinter->count() - 1);
-    dialog->edtFileName->setText(pdf);
-    dialog->BitBtnCancel->click();
-  });
-  chart.PEactions(sgPrintDialog);
+  printToFile(pdf, "BitBtnCancel");
   EXPECT_FALSE(QFile::exists(pdf));
+
+  // A file that cannot be written is an error, not a print that seems to have worked.
+  const QString nowhere = folder.Path(QStringLiteral("no/such/folder/chart.pdf"));
+  ErrorBoxRecorder boxes;
+  Guarded([&] { printToFile(nowhere, "BitBtnOK"); });
+  EXPECT_EQ(boxes.messages, std::vector<QString>{"Cannot print to " + nowhere + "."});
 }
 
 namespace {
