@@ -394,7 +394,9 @@ void TfrmMain::ReadSettings() {
   const TSamplingRateSelection selection = SamplingRateSelection(AppSettings.SamplingRate);
   cmbMinute->setCurrentIndex(selection.Minute);
   cmbSecond->setCurrentIndex(selection.Second);
-  const TLocaleDateOrder dateOrder = DeriveLocaleDateOrder(UserLocale().dateFormat(QLocale::ShortFormat));
+  // The short date format every date of the program is written and read with, so the meter's
+  // dates are put together the same way (under the C locale that is not Qt's own picture).
+  const TLocaleDateOrder dateOrder = DeriveLocaleDateOrder(ShortDateFormat());
   AppSettings.LocaleDateSeparator = dateOrder.Separator;
   AppSettings.LocaleDateOrder = dateOrder.Order;
 }

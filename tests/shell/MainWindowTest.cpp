@@ -198,6 +198,29 @@ TEST_F(MainWindow, CreateStepReadsSettingsListsPortsAndDerivesTheDateOrder) {
   EXPECT_EQ(records_.AppSettings.LocaleDateOrder, 1);
 }
 
+// The date order comes from the short date format the program writes its dates with.
+TEST_F(MainWindow, CreateStepTakesTheDateOrderFromTheProgramsShortDateFormat) {
+  struct Case {
+    QLocale locale;
+    const char* separator;
+    int order;
+  };
+  const Case cases[] = {
+      {QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan), "/", 4},  // yyyy/M/d
+      {QLocale(QLocale::English, QLocale::UnitedKingdom), "/", 1},                             // dd/MM/yyyy
+      {QLocale::c(), "/", 2},  // Qt's own picture has no separator; the program writes MM/dd/yyyy
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale.name().toStdString());
+    SetLocaleForTesting(c.locale);
+    Make();
+    EXPECT_EQ(records_.AppSettings.LocaleDateSeparator, QString::fromLatin1(c.separator));
+    EXPECT_EQ(records_.AppSettings.LocaleDateOrder, c.order);
+    EXPECT_TRUE(FormatShortDate(45366.0).contains(QString::fromLatin1(c.separator)));
+    main_.reset();
+  }
+}
+
 TEST_F(MainWindow, FirstShowSetsUpTheDataFolder) {
   struct Case {
     const char* name;
