@@ -530,3 +530,40 @@ TEST(SimulatedMeterWire, CommandsWhoseParametersLookLikeLettersAreStillHeard) {
   EXPECT_EQ(rig.sim->Cell(0x4F), 0x96);
   EXPECT_EQ(rig.sim->Received().back().what, "rE");
 }
+
+TEST(SimulatedMeterWire, WaitsOnALineTheProgramLeftFullAndThenDeliversAllOfIt) {
+  Rig rig(QuietConfig());
+  rig.StartStreaming();
+  // Far more than a pseudo-terminal holds, while the program reads nothing.
+  const int frames = 20000;
+  rig.sim->EmitFrames(frames);
+  ASSERT_TRUE(rig.sim->WaitUntil([](const SimStatus& s) { return s.blockedWrites > 0; }, kWait));
+  // Commands still reach the meter; each wakes it without another try at the full line. (The
+  // line may report room once more while the device settles, so the count is taken after that.)
+  int heard = 0;
+  auto wake = [&](int times) {
+    for (int i = 0; i < times; ++i) {
+      rig.port.Send("X");
+      ASSERT_TRUE(rig.sim->WaitCommand("X", ++heard, kWait));
+    }
+  };
+  wake(3);
+  const int settled = rig.sim->Status().blockedWrites;
+  wake(5);
+  EXPECT_EQ(rig.sim->Status().blockedWrites, settled)
+      << "the full line is waited on, not tried over and over";
+
+  Bytes all;
+  while (all.size() < static_cast<size_t>(frames) * 11) {
+    const Bytes part = rig.port.Take(1, kWait);
+    if (part.empty()) break;
+    const Bytes rest = rig.port.TakeAll();
+    all.insert(all.end(), part.begin(), part.end());
+    all.insert(all.end(), rest.begin(), rest.end());
+  }
+  ASSERT_EQ(all.size(), static_cast<size_t>(frames) * 11);
+  for (size_t at = 0; at < all.size(); at += 11) {
+    ASSERT_EQ(all[at], 0x02) << at;
+    ASSERT_EQ(all[at + 10], 0x03) << at;
+  }
+}

@@ -262,7 +262,7 @@ void SimulatedMeter::WriteDue(Clock::time_point now) {
       queue_.pop_front();
       continue;
     }
-    if (now < p.notBefore) return;
+    if (now < p.notBefore || writeBlocked_) return;
     size_t allowed = p.bytes.size() - p.written;
     if (config_.pace) {
       if (p.written == 0) {
@@ -276,7 +276,13 @@ void SimulatedMeter::WriteDue(Clock::time_point now) {
     }
     const ssize_t n = ::write(master_, p.bytes.data() + p.written, allowed);
     if (n < 0) {
-      if (errno == EAGAIN || errno == EINTR) return;
+      if (errno == EINTR) return;
+      if (errno == EAGAIN) {
+        // The program has stopped reading and the line is full: wait until it takes bytes again.
+        writeBlocked_ = true;
+        ++status_.blockedWrites;
+        return;
+      }
       ProgramClosed(now);
       continue;
     }
@@ -314,6 +320,7 @@ void SimulatedMeter::ReadCommands(Clock::time_point now) {
 void SimulatedMeter::ProgramClosed(Clock::time_point now) {
   if (!status_.programOpen) return;
   status_.programOpen = false;
+  writeBlocked_ = false;
   Trace("program closed the port");
   while (!queue_.empty()) {
     Finished(queue_.front(), false, now);
@@ -348,7 +355,7 @@ void SimulatedMeter::CloseLine() {
 SimulatedMeter::Clock::time_point SimulatedMeter::NextDeadline(Clock::time_point now) const {
   Clock::time_point next = now + std::chrono::milliseconds(500);
   if (model_.Streaming() && config_.framePeriodMs > 0) next = std::min(next, nextFrame_);
-  if (!queue_.empty()) {
+  if (!queue_.empty() && !writeBlocked_) {
     const Pending& p = queue_.front();
     Clock::time_point due = p.notBefore;
     if (config_.pace) due = std::max(due, lineFreeAt_ + kByteTime);
@@ -362,7 +369,6 @@ SimulatedMeter::Clock::time_point SimulatedMeter::NextDeadline(Clock::time_point
 void SimulatedMeter::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   bool wasStreaming = false;
-  bool waitingToWrite = false;
   while (!stop_) {
     Clock::time_point now = Clock::now();
     if (hangUpArmed_ && now >= hangUpAt_) hangUpRequested_ = true;
@@ -392,10 +398,7 @@ void SimulatedMeter::Run() {
     }
     framesToEmit_ = 0;
 
-    const size_t before = queue_.empty() ? 0 : queue_.front().written;
     WriteDue(now);
-    waitingToWrite = !queue_.empty() && status_.programOpen && now >= queue_.front().notBefore &&
-                     !config_.pace && queue_.front().written == before;
 
     status_.streaming = model_.Streaming();
     status_.downloading = model_.Downloading();
@@ -409,7 +412,7 @@ void SimulatedMeter::Run() {
     pollfd fds[2] = {{wakeFd_[0], POLLIN, 0}, {master_, 0, 0}};
     nfds_t count = 1;
     if (status_.programOpen) {
-      fds[1].events = static_cast<short>(POLLIN | (waitingToWrite ? POLLOUT : 0));
+      fds[1].events = static_cast<short>(POLLIN | (writeBlocked_ ? POLLOUT : 0));
       count = 2;
     }
     const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
@@ -424,6 +427,7 @@ void SimulatedMeter::Run() {
       }
     }
     now = Clock::now();
+    if (count == 2 && (fds[1].revents & POLLOUT)) writeBlocked_ = false;
     if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) ReadCommands(now);
     if (count == 2 && (fds[1].revents & (POLLHUP | POLLERR))) ProgramClosed(now);
   }

@@ -51,6 +51,7 @@ struct SimStatus {
   int missingAcks = 0;                  // live frames not acknowledged before the next one went out
   int blocksSent = 0;                   // download blocks written, resends included
   int pendingOutput = 0;                // emissions queued, not yet written or dropped
+  int blockedWrites = 0;                // writes refused because the program left the line full
   std::map<std::string, int> commands;  // command name → times received
 };
 
@@ -137,6 +138,7 @@ class SimulatedMeter {
   bool hangUpArmed_ = false;
   Clock::time_point hangUpAt_;
   bool runtimeMuted_ = false;
+  bool writeBlocked_ = false;  // the line is full: write again once the master reports room
 };
 
 }  // namespace kv527sim
