@@ -117,5 +117,8 @@ void DrawChartOnPage(PESGraph& chart, QPainter& painter, const QRectF& page) {
                     target);
   QwtPlotRenderer renderer;
   renderer.setDiscardFlag(QwtPlotRenderer::DiscardBackground, true);
+  // The axes frame the graph on paper; the screen's frame drawn beside them would double them.
+  renderer.setLayoutFlag(QwtPlotRenderer::FrameWithScales, true);
+
   renderer.render(plot, &painter, rect);
 }

@@ -424,6 +424,14 @@ TEST_F(ChartTest, PrintingToAPdfFileGivesOnePageWithTheChart) {
 }
 
 namespace {
+// The share of the `width` pixels from `left` in row `y` of `image` that are of the kind `is`.
+double RowShare(const QImage& image, int y, int left, int width,
+                const std::function<bool(const QColor&)>& is) {
+  int hits = 0;
+  for (int x = left; x < left + width; ++x)
+    if (is(image.pixelColor(x, y))) ++hits;
+  return static_cast<double>(hits) / width;
+}
 // Rows of `image` in the `width` columns from `left` where at least `share` of the pixels are of
 // the kind `is`, grouped into runs of adjacent rows: horizontal lines and how thick each is.
 std::vector<int> LineThicknesses(const QImage& image, int left, int width, double share,
@@ -431,10 +439,7 @@ std::vector<int> LineThicknesses(const QImage& image, int left, int width, doubl
   std::vector<int> runs;
   int run = 0;
   for (int y = 0; y < image.height(); ++y) {
-    int hits = 0;
-    for (int x = left; x < left + width; ++x)
-      if (is(image.pixelColor(x, y))) ++hits;
-    if (hits >= share * width) {
+    if (RowShare(image, y, left, width, is) >= share) {
       ++run;
     } else if (run > 0) {
       runs.push_back(run);
@@ -471,6 +476,13 @@ TEST_F(ChartTest, ThePrintedGridAndAxisLinesScaleWithThePage) {
   EXPECT_GE(ThickRuns(LineThicknesses(page, strip, 60, 0.25, gridGrey)), 4);
   auto black = [](const QColor& c) { return qGray(c.rgb()) < 40; };
   EXPECT_GE(ThickRuns(LineThicknesses(page, strip, 60, 0.9, black)), 1);
+
+  // The X axis is the graph's lower edge: no frame line runs just above it, doubling it.
+  int axis = 0;
+  while (axis < page.height() && RowShare(page, axis, strip, 60, black) < 0.9) ++axis;
+  ASSERT_LT(axis, page.height());
+  for (int y = axis - 10; y < axis; ++y)
+    EXPECT_LT(RowShare(page, y, strip, 60, [](const QColor& c) { return qGray(c.rgb()) < 230; }), 0.5) << y;
 }
 
 TEST_F(ChartTest, TheGraphAreaSpansTheAxesRangesWithTheLabelsClearOfTheBorder) {
