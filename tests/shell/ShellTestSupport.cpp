@@ -2,8 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include "SystemServices.h"
+
+namespace {
+void SetQtUserSettingsFolder(const QString& folder) {
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+}
+}  // namespace
 
 QByteArray ReadBytes(const QString& path) {
   QFile file(path);
@@ -19,6 +28,10 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 TestHome::TestHome() : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")) {
   qputenv("HOME", QFile::encodeName(dir_.path()));
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral(".config"))));
+  // Qt takes its user settings folder (its file dialogs keep their history there) from the
+  // environment only once per process: without this a later test would write into an earlier
+  // test's home, after it was removed.
+  SetQtUserSettingsFolder(dir_.filePath(QStringLiteral(".config")));
   QDir(dir_.path()).mkpath(QStringLiteral("program"));
   SetProgramFolderForTesting(ProgramFolder());
 }
@@ -30,6 +43,7 @@ TestHome::~TestHome() {
     qunsetenv("XDG_CONFIG_HOME");
   else
     qputenv("XDG_CONFIG_HOME", oldConfig_);
+  SetQtUserSettingsFolder(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 QString TestHome::Path(const QString& name) const {
