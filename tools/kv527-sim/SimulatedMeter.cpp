@@ -14,6 +14,16 @@
 namespace kv527sim {
 
 namespace {
+
+// A demo left running for days must not grow without bound: past this many records the older
+// half of a log is dropped (tests read logs far shorter than this).
+constexpr size_t kWireLogLimit = 200000;
+
+void AppendToLog(std::vector<WireRecord>& log, WireRecord record) {
+  if (log.size() >= kWireLogLimit) log.erase(log.begin(), log.begin() + kWireLogLimit / 2);
+  log.push_back(std::move(record));
+}
+
 // 9600 baud, 8N1: ten bit times a byte.
 constexpr std::chrono::nanoseconds kByteTime(1000000000LL * 10 / 9600);
 // While the program's side is closed the master reports a hang-up on every poll, so it is looked
@@ -229,7 +239,7 @@ void SimulatedMeter::Queue(std::vector<Emission> emissions, Clock::time_point no
 
 void SimulatedMeter::Finished(const Pending& p, bool delivered, Clock::time_point now) {
   if (delivered) {
-    sent_.push_back(WireRecord{Ms(now), p.what, p.bytes});
+    AppendToLog(sent_, WireRecord{Ms(now), p.what, p.bytes});
     Trace("sent " + p.what + ": " + HexString(p.bytes));
     if (p.liveFrame) {
       ++status_.framesSent;
@@ -305,7 +315,7 @@ void SimulatedMeter::ReadCommands(Clock::time_point now) {
     }
     for (const auto& frame : splitter_.Feed(buf, static_cast<size_t>(n))) {
       const std::string name = model_.NameOf(frame.data());
-      received_.push_back(WireRecord{Ms(now), name, Bytes(frame.begin(), frame.end())});
+      AppendToLog(received_, WireRecord{Ms(now), name, Bytes(frame.begin(), frame.end())});
       ++status_.commands[name];
       if (name == "X") {
         ++status_.acks;
