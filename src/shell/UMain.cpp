@@ -460,9 +460,10 @@ void TfrmMain::FormClose() {
     struct CursorRestore {
       ~CursorRestore() { QGuiApplication::restoreOverrideCursor(); }
     } cursorRestore;
-    // Only a watchdog tick cut short by a port error leaves the flag set; the wait is bounded.
-    const TDateTime start = SystemClock.Now();
-    while (MeterLink.TimerBusy && SystemClock.Now() - start < kTimerBusyWait) SystemClock.ProcessMessages();
+    // Only a watchdog tick cut short by a port error leaves the flag set; the wait is bounded,
+    // also when the clock is set back meanwhile.
+    WallClockWait busyWait(SystemClock, kTimerBusyWait);
+    while (MeterLink.TimerBusy && !busyWait.Over()) SystemClock.ProcessMessages();
     ThTimer1->stop();
     Comm2.SetActive(false);
   }

@@ -344,17 +344,21 @@ TEST_F(MainWindow, CloseWaitsForABusyTimerAtMostTheBoundedTime) {
   struct Case {
     const char* name;
     VirtualClock::Ms clearAfter;  // 0: the flag stays set
+    VirtualClock::Ms setBackAfter;  // 0: the clock keeps its time; else it goes back an hour then
     VirtualClock::Ms minimum;
     VirtualClock::Ms maximum;
   };
   // 0.00003 day is 2592 ms; each read of the virtual clock moves it on by a millisecond.
-  const Case cases[] = {{"StaysSet", 0, 2592, 2600}, {"ClearedByAMessage", 1000, 1000, 1010}};
+  const Case cases[] = {{"StaysSet", 0, 0, 2592, 2600},
+                        {"ClearedByAMessage", 1000, 0, 1000, 1010},
+                        {"ClockSetBackMeanwhile", 0, 500, 2592, 2600}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TfrmMain& w = Make();
     OpenPort(w);
     records_.MeterLink.TimerBusy = true;
     if (c.clearAfter) clock_.After(c.clearAfter, [this] { records_.MeterLink.TimerBusy = false; });
+    if (c.setBackAfter) clock_.After(c.setBackAfter, [this] { clock_.ShiftWallClock(-1.0 / 24); });
     const VirtualClock::Ms start = clock_.Elapsed();
     w.FormClose();
     const VirtualClock::Ms waited = clock_.Elapsed() - start;
