@@ -24,10 +24,6 @@ void Delay(Clock& clock, uint32_t ms) {
   }
 }
 
-bool SecondsElapsed(TDateTime start, TDateTime now, double seconds) {
-  return (now - start) * 86400.0 >= seconds;
-}
-
 WallClockWait::WallClockWait(Clock& clock, double days) : clock_(clock), days_(days), last_(clock.Now()) {}
 
 bool WallClockWait::Over() {

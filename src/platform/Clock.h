@@ -29,10 +29,6 @@ class SystemClock final : public Clock {
 // messages all the while. The unsigned difference keeps the wait right across a counter wrap.
 void Delay(Clock& clock, uint32_t ms);
 
-// True once `seconds` have passed since `start` (both TDateTime); a wait that spans midnight
-// ends on time because TDateTime counts days continuously.
-bool SecondsElapsed(TDateTime start, TDateTime now, double seconds);
-
 // A reply wait measured on the date and time, begun when it is made: Over() reads the clock and
 // tells whether `days` have passed. Only forward steps of the clock count, so a clock set back
 // meanwhile (by hand, or at the end of summer time) cannot hold a wait that processes no window

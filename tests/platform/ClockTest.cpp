@@ -145,34 +145,6 @@ TEST(VirtualClockTest, RunUntilConditionStopsAtTheLimit) {
   EXPECT_LE(clock.Elapsed(), 301u);
 }
 
-struct ElapsedCase {
-  const char* name;
-  TDateTime start;
-  TDateTime now;
-  double seconds;
-  bool expected;
-};
-
-class SecondsElapsedTest : public testing::TestWithParam<ElapsedCase> {};
-
-TEST_P(SecondsElapsedTest, CountsAcrossMidnight) {
-  const ElapsedCase& c = GetParam();
-  EXPECT_EQ(SecondsElapsed(c.start, c.now, c.seconds), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Clock, SecondsElapsedTest,
-    testing::Values(
-        ElapsedCase{"not_yet", Local(2024, 5, 1, 12, 0, 0), Local(2024, 5, 1, 12, 0, 1, 400), 1.5,
-                    false},
-        ElapsedCase{"reached", Local(2024, 5, 1, 12, 0, 0), Local(2024, 5, 1, 12, 0, 1, 600), 1.5,
-                    true},
-        ElapsedCase{"over_midnight", Local(2024, 5, 1, 23, 59, 59), Local(2024, 5, 2, 0, 0, 2), 2.5,
-                    true},
-        ElapsedCase{"just_after_midnight", Local(2024, 5, 1, 23, 59, 59),
-                    Local(2024, 5, 2, 0, 0, 0, 500), 2.5, false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(WallClockWaitTest, CountsOnlyTheClocksForwardSteps) {
   const double second = 1.0 / 86400;
   struct Case {
