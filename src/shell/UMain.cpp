@@ -19,7 +19,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -30,6 +29,7 @@
 #include "GraphFile.h"
 #include "LcdPictures.h"
 #include "LiveMonitor.h"
+#include "ModalForm.h"
 #include "Settings.h"
 #include "ShellPictures.h"
 #include "ShowMessage.h"
@@ -111,9 +111,7 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   frmMain = this;
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Main Menu"));
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(FormFont());
   resize(857, 704);
 
   auto* body = new QWidget(this);
@@ -385,7 +383,8 @@ void TfrmMain::CloseSplash() {
 void TfrmMain::FormCreate() {
   ReadSettings();
   LoadLcdImages(LcdImages);
-  CentreWindow();
+  // The restored position; the window itself shows maximized.
+  CentreOnScreen(this);
   FillPortList();
 }
 
@@ -399,14 +398,6 @@ void TfrmMain::ReadSettings() {
   const TLocaleDateOrder dateOrder = DeriveLocaleDateOrder(ShortDateFormat());
   AppSettings.LocaleDateSeparator = dateOrder.Separator;
   AppSettings.LocaleDateOrder = dateOrder.Order;
-}
-
-// The restored position; the window itself shows maximized.
-void TfrmMain::CentreWindow() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QSize area = screen->size();
-  move((area.width() - width()) / 2, (area.height() - height()) / 2);
 }
 
 void TfrmMain::FillPortList() {

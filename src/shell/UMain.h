@@ -249,7 +249,6 @@ class TfrmMain : public QMainWindow,
 
   // Steps of FormCreate and FormShow that belong to this window.
   void ReadSettings();
-  void CentreWindow();
   void FillPortList();
   void SetUpDataFolder();
   void SetOpenDialogFolder();
