@@ -2,13 +2,12 @@
 
 #include <QLabel>
 
-#include "SystemServices.h"
 #include "VersionBlock.h"
 
 bool TVersionInfo::DesignMode = false;
 
 TVersionInfo::TVersionInfo(QObject* owner, const QString& programFile) : QObject(owner) {
-  VersionText_ = ReadVersionInfo(programFile.isEmpty() ? ProgramFilePath() : programFile).FileVersion();
+  VersionText_ = (programFile.isEmpty() ? ReadProgramVersionInfo() : ReadVersionInfo(programFile)).FileVersion();
 }
 
 TVersionInfo::~TVersionInfo() = default;
