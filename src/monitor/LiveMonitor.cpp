@@ -67,11 +67,15 @@ QString ListValue(const TLiveChannel& channel) {
 
 bool LiveMonitor::RealTimeListOpen() const { return records_.OpenWindows.RealTimeList != nullptr; }
 
-void LiveMonitor::CreateRealTimeList(int graphWidth, int graphHeight) {
+TfrmList* LiveMonitor::ShowNewRealTimeList() {
   auto* list = new TfrmList(records_.OpenWindows);
   records_.OpenWindows.RealTimeList = list;
   list->ShowInMdiArea(mdiArea_);
-  list->Frame()->setGeometry(PanelWidth(), graphHeight, graphWidth, graphHeight - 20);
+  return list;
+}
+
+void LiveMonitor::CreateRealTimeList(int graphWidth, int graphHeight) {
+  ShowNewRealTimeList()->Frame()->setGeometry(PanelWidth(), graphHeight, graphWidth, graphHeight - 20);
 }
 
 void LiveMonitor::RealTimeList1Click() {
@@ -79,9 +83,7 @@ void LiveMonitor::RealTimeList1Click() {
     list->Restore();
     return;
   }
-  auto* list = new TfrmList(records_.OpenWindows);
-  records_.OpenWindows.RealTimeList = list;
-  list->ShowInMdiArea(mdiArea_);
+  ShowNewRealTimeList();
 }
 
 void LiveMonitor::AddRealTimeListRow(TDateTime time) {

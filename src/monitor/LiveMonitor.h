@@ -52,6 +52,7 @@ class LiveMonitor {
   void cmbMinuteChange(QComboBox& cmbMinute, QComboBox& cmbSecond);
 
  private:
+  TfrmList* ShowNewRealTimeList();
   void ShowRunControls(bool running);
 
   MonitorServices services_;
