@@ -81,9 +81,13 @@ double BaseTextPixels(const ChartState& state) {
   return pixels * global;
 }
 
-QFont ChartFont(const std::u16string& face, bool bold, bool italic, bool underline, double pixels) {
-  QFont font(face.empty() ? QStringLiteral("DejaVu Sans") : QStr(face));
+QFont Resized(QFont font, double pixels) {
   font.setPixelSize(std::max(6, static_cast<int>(std::lround(pixels))));
+  return font;
+}
+
+QFont ChartFont(const std::u16string& face, bool bold, bool italic, bool underline, double pixels) {
+  QFont font = Resized(QFont(face.empty() ? QStringLiteral("DejaVu Sans") : QStr(face)), pixels);
   font.setBold(bold);
   font.setItalic(italic);
   font.setUnderline(underline);

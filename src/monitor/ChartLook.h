@@ -83,6 +83,8 @@ double BaseTextPixels(const kv527::chartstate::ChartState& state);
 // as `fallback`, anything else is held to a sane range so that text stays drawable.
 double SaneFactor(double value, double fallback, double low, double high);
 QFont ChartFont(const std::u16string& face, bool bold, bool italic, bool underline, double pixels);
+// `font` at `pixels` pixels, rounded, and never so small that it cannot be read.
+QFont Resized(QFont font, double pixels);
 
 // The colours and frame of a quick style, written into the chart.
 void ApplyQuickStyle(kv527::chartstate::ChartState& state, int style);

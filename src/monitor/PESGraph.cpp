@@ -506,9 +506,7 @@ void PESGraph::ApplyLook() {
   grid_->setPen(gridPen);
 
   const double legendFactor = SaneFactor(state_.getFloat(KV527_ATTR(FontSizeLegendCntl)), 1.0, 0.5, 3.0);
-  QFont legendFont = labelFont;
-  legendFont.setPixelSize(std::max(6, static_cast<int>(std::lround(text * legendFactor))));
-  legend_->setFont(legendFont);
+  legend_->setFont(Resized(labelFont, text * legendFactor));
   QPalette legendPalette = legend_->palette();
   legendPalette.setColor(QPalette::WindowText, textColor);
   legendPalette.setColor(QPalette::Text, textColor);
@@ -682,7 +680,7 @@ void PESGraph::ApplyScales() {
   double maxX = (xControl & sgManualMax) ? PlotX(ManualMaxX()) : dataMaxX;
   double minY = (yControl & sgManualMin) ? ManualMinY() : dataMinY;
   double maxY = (yControl & sgManualMax) ? ManualMaxY() : dataMaxY;
-  MakeDrawable(minX, maxX, dates ? 0.0 : 0.0, dates ? kMsPerDay : 1.0, dates ? 60000.0 : 1.0);
+  MakeDrawable(minX, maxX, 0.0, dates ? kMsPerDay : 1.0, dates ? 60000.0 : 1.0);
   MakeDrawable(minY, maxY, 0.0, 1.0, 1.0);
   fullRange_ = QRectF(QPointF(std::min(minX, maxX), std::min(minY, maxY)),
                       QPointF(std::max(minX, maxX), std::max(minY, maxY)));
@@ -718,10 +716,7 @@ void PESGraph::ApplyAnnotations() {
     const auto& types = state_.VertLineAnnotationType();
     const auto& colors = state_.VertLineAnnotationColor();
     const auto& texts = state_.VertLineAnnotationText();
-    QFont f = labelFont;
-    f.setPixelSize(std::max(
-        6, static_cast<int>(
-               std::lround(text * SaneFactor(state_.LineAnnotationTextSize(), 100, 25, 400) / 100.0))));
+    const QFont f = Resized(labelFont, text * SaneFactor(state_.LineAnnotationTextSize(), 100, 25, 400) / 100.0);
     const size_t n = std::min<size_t>(xs.size(), kMaxAnnotations);
     for (size_t i = 0; i < n; ++i) {
       const double x = PlotX(xs[i]);
@@ -751,10 +746,7 @@ void PESGraph::ApplyAnnotations() {
     const auto& ys = state_.GraphAnnotationY();
     const auto& colors = state_.GraphAnnotationColor();
     const auto& texts = state_.GraphAnnotationText();
-    QFont f = labelFont;
-    f.setPixelSize(std::max(
-        6, static_cast<int>(
-               std::lround(text * SaneFactor(state_.GraphAnnotationTextSize(), 100, 25, 400) / 100.0))));
+    const QFont f = Resized(labelFont, text * SaneFactor(state_.GraphAnnotationTextSize(), 100, 25, 400) / 100.0);
     const size_t n = std::min<size_t>({xs.size(), ys.size(), static_cast<size_t>(kMaxAnnotations)});
     for (size_t i = 0; i < n; ++i) {
       const double x = PlotX(xs[i]);
