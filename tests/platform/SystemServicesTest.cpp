@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "QtPrinters.h"
+#include "RecordedUrls.h"
 #include "ScopedEnv.h"
 #include "TestApp.h"
 #include "VersionBlock.h"
@@ -69,22 +69,12 @@ TEST_F(SystemServicesTest, ProgramFolderAndFile) {
 // ---------------------------------------------------------------------------------------------
 // Opening a file with its program: the desktop's part is stood in for by a handler of file URLs.
 
-class OpenedFiles : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> urls;
- public slots:
-  void open(const QUrl& url) { urls << url; }
-};
-
 TEST_F(SystemServicesTest, OpensOnlyFilesThatExist) {
-  OpenedFiles opened;
-  QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+  RecordedUrls opened;
   const QString help = Write(QStringLiteral("KV527Help.htm"), "<html></html>");
 
   EXPECT_TRUE(OpenWithAssociatedProgram(help));
   EXPECT_FALSE(OpenWithAssociatedProgram(PathOf("missing.htm")));
-  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
   ASSERT_EQ(opened.urls.size(), 1);
   EXPECT_EQ(opened.urls[0], QUrl::fromLocalFile(help));
@@ -244,4 +234,3 @@ TEST_F(SystemServicesTest, MissingOrBrokenVersionInformationReadsEmpty) {
 
 }  // namespace
 
-#include "SystemServicesTest.moc"

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -25,6 +24,7 @@
 #include "DateTime.h"
 #include "Errors.h"
 #include "FakeComPort.h"
+#include "RecordedUrls.h"
 #include "SharedRecords.h"
 #include "ShellTestSupport.h"
 #include "ShowMessage.h"
@@ -446,25 +446,14 @@ TEST_F(MainWindow, AboutOpensAFreshModalWindowEachTime) {
   EXPECT_TRUE(seen[1].isNull());
 }
 
-// Stands in for the desktop's file handler.
-class UrlRecorder : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> urls;
- public slots:
-  void open(const QUrl& url) { urls << url; }
-};
-
 TEST_F(MainWindow, ContentsOpensTheHelpPageBesideTheProgramAndStaysQuiet) {
-  UrlRecorder recorder;
-  QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+  RecordedUrls recorder;
   TfrmMain& w = Make();
   const QString page = home_.ProgramFolder() + QStringLiteral("/KV527Help.htm");
   w.Contents1->trigger();  // no page yet: nothing happens, and nothing of the program's own is shown
   EXPECT_TRUE(recorder.urls.isEmpty());
   WriteBytes(page, "<html></html>");
   w.Contents1->trigger();
-  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
   EXPECT_TRUE(boxes_.Errors.isEmpty());
   EXPECT_TRUE(boxes_.Messages.isEmpty());
   ASSERT_EQ(recorder.urls.size(), 1);
@@ -472,4 +461,3 @@ TEST_F(MainWindow, ContentsOpensTheHelpPageBesideTheProgramAndStaysQuiet) {
 }
 }  // namespace
 
-#include "MainWindowTest.moc"
