@@ -182,7 +182,7 @@ long long PESGraph::DataSize() const {
 long long PESGraph::DataIndex(int subset, int point) const {
   const long long s = state_.Subsets(), p = state_.Points();
   if (subset < 0 || subset >= s || point < 0 || point >= p) return -1;
-  return state_.SubsetByPoint() != 0 ? subset * p + point : point * s + subset;
+  return static_cast<long long>(state_.dataIndex(subset, point));
 }
 
 float PESGraph::YData(int subset, int point) const {
