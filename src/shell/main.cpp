@@ -1,7 +1,6 @@
 // The program entry: the splash, the main window, the message loop.
 #include <QApplication>
 #include <QPushButton>
-#include <exception>
 #include <memory>
 
 #include "Clock.h"
@@ -17,7 +16,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("KV527"));
   // The shared records live from here to the end of the run; their pictures need the application.
   TSharedRecords records;
-  try {
+  // Like every handler of the program: a failure is shown in the standard error box.
+  Guarded([&records] {
     // The splash, painted before the main window is made.
     frmAbout = new TfrmAbout(nullptr, records.OpenWindows);
     frmAbout->BitBtn1->hide();
@@ -29,11 +29,7 @@ int main(int argc, char** argv) {
     auto mainWindow = std::make_unique<TfrmMain>(records, clock, std::make_unique<PosixComPort>());
     const auto closeOnSignals = CloseOnTerminationSignals(*mainWindow);
     RunMainWindow(*mainWindow);
-  } catch (const std::exception& e) {
-    ShowErrorBox(QString::fromUtf8(e.what()));
-  } catch (...) {
-    ShowErrorBox(QString());
-  }
+  });
   delete frmAbout.data();
   return 0;
 }
