@@ -32,12 +32,17 @@ const char* const kQuickStyles[kQuickStyleCount] = {
 const char* const kLineTypes[kLineTypeCount] = {"Thin solid",   "Dash",         "Dot",        "Dash dot",
                                                 "Dash dot dot", "Medium solid", "Thick solid"};
 
-QComboBox* Choice(QWidget* parent, const char* name, std::initializer_list<const char*> items, int current) {
+// A list of `count` choices; a stored value outside it shows as the first.
+QComboBox* Choice(QWidget* parent, const char* name, const char* const* items, size_t count, int current) {
   auto* box = new QComboBox(parent);
-  box->setObjectName(QLatin1String(name));
-  for (const char* item : items) box->addItem(QString::fromLatin1(item));
+  if (name) box->setObjectName(QLatin1String(name));
+  for (size_t i = 0; i < count; ++i) box->addItem(QString::fromLatin1(items[i]));
   box->setCurrentIndex(current >= 0 && current < box->count() ? current : 0);
   return box;
+}
+
+QComboBox* Choice(QWidget* parent, const char* name, std::initializer_list<const char*> items, int current) {
+  return Choice(parent, name, items.begin(), items.size(), current);
 }
 
 void ShowSwatch(QPushButton* button, const QColor& color) {
@@ -103,10 +108,7 @@ void TCustomizeDialog::AddStylePage(const ChartState& state) {
   cmbPlottingMethod = Choice(page, "cmbPlottingMethod", {"Line", "Spline"}, state.PlottingMethod(0));
   cmbGridStyle = Choice(page, "cmbGridStyle", {"Thin", "Thick", "Dot", "Dash"}, state.GridStyle());
   quickStyle_ = state.QuickStyle();
-  cmbQuickStyle = new QComboBox(page);
-  cmbQuickStyle->setObjectName(QStringLiteral("cmbQuickStyle"));
-  for (const char* name : kQuickStyles) cmbQuickStyle->addItem(QString::fromLatin1(name));
-  cmbQuickStyle->setCurrentIndex(quickStyle_ >= 0 && quickStyle_ < kQuickStyleCount ? quickStyle_ : 0);
+  cmbQuickStyle = Choice(page, "cmbQuickStyle", kQuickStyles, kQuickStyleCount, quickStyle_);
   cmbDeskGradient =
       Choice(page, "cmbDeskGradient", {"None", "Vertical", "Horizontal"}, state.DeskGradientStyle());
   gradientStart_ = ChartColor(static_cast<uint32_t>(Attr(state, KV527_ATTR(DeskGradientStart))));
@@ -167,10 +169,8 @@ void TCustomizeDialog::AddSubsetsPage(const ChartState& state) {
     auto* label = new QLineEdit(QStr(state.SubsetLabels().label(i)), page);
     subsetColors_[i] = ChartColor(i < colors.size() ? colors[i] : PEargb(255, 0, 0, 0));
     auto* color = ColorButton(page, "btnSubsetColor", &subsetColors_[i]);
-    auto* type = new QComboBox(page);
-    for (const char* name : kLineTypes) type->addItem(QString::fromLatin1(name));
-    const int t = i < types.size() ? static_cast<int>(types[i]) : ltThinSolid;
-    type->setCurrentIndex(t >= 0 && t < kLineTypeCount ? t : 0);
+    auto* type = Choice(page, nullptr, kLineTypes, kLineTypeCount,
+                        i < types.size() ? static_cast<int>(types[i]) : ltThinSolid);
     grid->addWidget(label, s, 0);
     grid->addWidget(color, s, 1);
     grid->addWidget(type, s, 2);
