@@ -22,7 +22,7 @@ constexpr QRect kGlass(17, 37, 155, 110);
 constexpr int kMainTop = 58;
 constexpr int kSubTop = 116;
 
-// The keys as the window places them; the front draws a key cap under each.
+// The keys in the order of KeyCap; the window places its buttons on these caps.
 struct KeyArt {
   QRect place;
   const char* label;
@@ -84,7 +84,6 @@ QPixmap SevenSegment(int w, int h, const QRectF& box, double t, double gap, doub
   p.setPen(Qt::NoPen);
   p.setBrush(kSegment);
   // Lean the digit to the right around its middle line.
-  p.translate(0, 0);
   QTransform shear;
   shear.translate(box.center().x(), box.center().y());
   shear.shear(-slant, 0);
@@ -255,6 +254,8 @@ QRect IndicatorPlace(Indicator indicator) {
   }
   return QRect();
 }
+
+QRect KeyPlace(KeyCap key) { return kKeys[static_cast<size_t>(key)].place; }
 
 QPixmap IndicatorPicture(Indicator indicator) {
   const QRect place = IndicatorPlace(indicator);

@@ -12,6 +12,9 @@ namespace PanelArt {
 enum class Indicator { MAX, MIN, HOLD, RH, tD, C, F, C2, F2, AutoOff, lbt, REC, SubPoint };
 constexpr int kIndicatorCount = 13;
 
+// The meter's keys, as the front draws a cap for each.
+enum class KeyCap { Power, MaxMin, REL, HOLD, TT, CF };
+
 constexpr int kFrontWidth = 189;
 constexpr int kFrontHeight = 531;
 constexpr int kMainDigitWidth = 24;
@@ -36,5 +39,6 @@ QRect SubDigitPlace(int position);   // 0 to 3
 QRect MainPointPlace();
 QRect SubPointPlace();
 QRect IndicatorPlace(Indicator indicator);
+QRect KeyPlace(KeyCap key);
 
 }  // namespace PanelArt

@@ -89,13 +89,14 @@ TfrmPanel::TfrmPanel(const MonitorServices& services, QWidget* owner)
   imgREC = indicator(Indicator::REC);
   imgSubPoint = indicator(Indicator::SubPoint);
 
-  btnClose = Key(QRect(53, 248, 36, 28), QStringLiteral("Close PANEL"));
-  btnMMA = Key(QRect(95, 248, 37, 28),
+  using PanelArt::KeyCap;
+  btnClose = Key(KeyCap::Power, QStringLiteral("Close PANEL"));
+  btnMMA = Key(KeyCap::MaxMin,
                QStringLiteral("single click to change AVG/MAX/MIN mode, mouse down 2 seconds  to cancel ."));
-  btnREL = Key(QRect(52, 294, 40, 28), QString());
-  btnHOLD = Key(QRect(98, 294, 34, 28), QString());
-  btnTT = Key(QRect(52, 338, 40, 26), QString());
-  btnCF = Key(QRect(98, 338, 34, 26), QString());
+  btnREL = Key(KeyCap::REL, QString());
+  btnHOLD = Key(KeyCap::HOLD, QString());
+  btnTT = Key(KeyCap::TT, QString());
+  btnCF = Key(KeyCap::CF, QString());
   btnClose->OnClick = [this] { btnCloseClick(); };
   btnREL->OnClick = [this] { btnRELClick(); };
   btnHOLD->OnClick = [this] { btnHOLDClick(); };
@@ -146,9 +147,9 @@ QLabel* TfrmPanel::Picture(const QRect& place, const QPixmap& picture, bool show
   return label;
 }
 
-TPanelKey* TfrmPanel::Key(const QRect& place, const QString& hint) {
+TPanelKey* TfrmPanel::Key(PanelArt::KeyCap cap, const QString& hint) {
   auto* key = new TPanelKey(this);
-  key->setGeometry(place);
+  key->setGeometry(PanelArt::KeyPlace(cap));
   key->setToolTip(hint);
   return key;
 }

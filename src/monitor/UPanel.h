@@ -16,6 +16,9 @@
 #include "SharedRecords.h"
 
 class QMdiArea;
+namespace PanelArt {
+enum class KeyCap;
+}
 
 // A key of the meter's front: transparent over the picture, with a hand cursor. Click is the left
 // button released over the key; MouseDown and MouseUp come for any button.
@@ -103,7 +106,7 @@ class TfrmPanel : public QWidget {
 
  private:
   QLabel* Picture(const QRect& place, const QPixmap& picture, bool shown);
-  TPanelKey* Key(const QRect& place, const QString& hint);
+  TPanelKey* Key(PanelArt::KeyCap cap, const QString& hint);
   void BecomeWindow(bool stayOnTop);
   bool KeyHeldOff() const;
   void FormClose();
