@@ -8,18 +8,13 @@ namespace kv527::chartstate {
 
 // ---- writing ----
 
-void ArchiveWriter::u16(uint16_t v) {
-  bytes.push_back(static_cast<uint8_t>(v));
-  bytes.push_back(static_cast<uint8_t>(v >> 8));
+void ArchiveWriter::littleEndian(uint64_t v, int n) {
+  for (int i = 0; i < n; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-void ArchiveWriter::u32(uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void ArchiveWriter::u64(uint64_t v) {
-  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+void ArchiveWriter::u16(uint16_t v) { littleEndian(v, 2); }
+void ArchiveWriter::u32(uint32_t v) { littleEndian(v, 4); }
+void ArchiveWriter::u64(uint64_t v) { littleEndian(v, 8); }
 
 void ArchiveWriter::raw(const void* p, size_t n) {
   if (n == 0) return;
@@ -120,28 +115,17 @@ uint8_t ArchiveReader::u8() {
   return data_[pos_++];
 }
 
-uint16_t ArchiveReader::u16() {
-  need(2);
-  const uint16_t v = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
-  pos_ += 2;
-  return v;
-}
-
-uint32_t ArchiveReader::u32() {
-  need(4);
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | data_[pos_ + i];
-  pos_ += 4;
-  return v;
-}
-
-uint64_t ArchiveReader::u64() {
-  need(8);
+uint64_t ArchiveReader::littleEndian(int n) {
+  need(static_cast<uint64_t>(n));
   uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | data_[pos_ + i];
-  pos_ += 8;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | data_[pos_ + static_cast<size_t>(i)];
+  pos_ += static_cast<size_t>(n);
   return v;
 }
+
+uint16_t ArchiveReader::u16() { return static_cast<uint16_t>(littleEndian(2)); }
+uint32_t ArchiveReader::u32() { return static_cast<uint32_t>(littleEndian(4)); }
+uint64_t ArchiveReader::u64() { return littleEndian(8); }
 
 void ArchiveReader::raw(void* out, size_t n) {
   need(n);

@@ -41,6 +41,10 @@ class ArchiveWriter {
   void doubleArray(const std::vector<double>& a);
   void stringArray(const StringArray& a);
   void element(Enc e, const Value& v);
+
+ private:
+  // The low `n` bytes of v, lowest first: every number in the archive is little-endian.
+  void littleEndian(uint64_t v, int n);
 };
 
 class ArchiveReader {
@@ -72,6 +76,7 @@ class ArchiveReader {
 
  private:
   void need(uint64_t n) const;
+  uint64_t littleEndian(int n);
 
   const uint8_t* data_;
   size_t size_;
