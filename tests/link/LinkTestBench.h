@@ -36,6 +36,12 @@ inline Bytes LiveFrame(uint8_t status1, uint8_t status2, uint16_t rh, uint16_t t
   return f;
 }
 
+// Frames the receive tests share: two good ones, one of the 10-byte form, one with a wrong checksum.
+inline const Bytes kFrameA = LiveFrame(0x01, 0x02, 456, 231, 112);
+inline const Bytes kFrameB = LiveFrame(0x00, 0x00, 999, 1000, 2);
+inline const Bytes kShortA = LiveFrame(0x01, 0x02, 456, 231, 112, true);
+inline const Bytes kBadSum = Hex("02 01 02 01 C8 00 E7 00 70 00 03");
+
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes all;
   for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());

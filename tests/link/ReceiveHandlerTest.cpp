@@ -8,11 +8,6 @@
 
 namespace {
 
-const Bytes kFrameA = LiveFrame(0x01, 0x02, 456, 231, 112);
-const Bytes kFrameB = LiveFrame(0x00, 0x00, 999, 1000, 2);
-const Bytes kShortA = LiveFrame(0x01, 0x02, 456, 231, 112, true);
-const Bytes kBadSum = Hex("02 01 02 01 C8 00 E7 00 70 00 03");
-
 Bytes Part(const Bytes& b, size_t from, size_t to) { return Bytes(b.begin() + from, b.begin() + to); }
 
 struct ReceiveCase {
