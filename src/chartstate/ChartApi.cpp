@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -18,14 +19,9 @@ struct MemoryBlock {
 
 BlockHandle globalAlloc(size_t size) {
   try {
-    auto* b = new MemoryBlock;
-    try {
-      b->bytes.assign(size, 0);
-    } catch (...) {
-      delete b;
-      throw;
-    }
-    return b;
+    auto block = std::make_unique<MemoryBlock>();
+    block->bytes.assign(size, 0);
+    return block.release();
   } catch (const std::bad_alloc&) {
     return nullptr;
   } catch (const std::length_error&) {
