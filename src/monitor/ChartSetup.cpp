@@ -107,5 +107,5 @@ void ConfigureChart(const TAppSettings& settings, PESGraph& chart, int seriesCou
   }
   RedrawChart(chart);
 
-  if (!QFileInfo(TemplateFile()).isFile()) StoreTemplate(chart);
+  if (!hadTemplate) StoreTemplate(chart);
 }
