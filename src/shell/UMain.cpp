@@ -49,8 +49,9 @@ QToolButton* MakePictureButton(QWidget* parent, const char* name, const QString&
                                bool flat, bool disabledForm = true) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QLatin1String(name));
-  button->setIcon(disabledForm ? ShellIcon(picture) : QIcon(ShellPicture(picture)));
-  const QSize size = ShellPicture(picture).size();
+  const QPixmap pixmap = ShellPicture(picture);
+  button->setIcon(disabledForm ? ShellIcon(pixmap) : QIcon(pixmap));
+  const QSize size = pixmap.size();
   button->setIconSize(size);
   button->setFixedSize(qMax(25, size.width() + 9), 25);
   button->setAutoRaise(flat);

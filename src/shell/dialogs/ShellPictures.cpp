@@ -41,8 +41,9 @@ QPixmap DisabledPicture(const QPixmap& picture) {
   return QPixmap::fromImage(result);
 }
 
-QIcon ShellIcon(const QString& name) {
-  const QPixmap picture = ShellPicture(name);
+QIcon ShellIcon(const QString& name) { return ShellIcon(ShellPicture(name)); }
+
+QIcon ShellIcon(const QPixmap& picture) {
   QIcon icon;
   icon.addPixmap(picture, QIcon::Normal);
   icon.addPixmap(DisabledPicture(picture), QIcon::Disabled);

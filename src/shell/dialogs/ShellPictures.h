@@ -11,3 +11,4 @@ QPixmap ShellPicture(const QString& name, QSize size = QSize());
 QPixmap DisabledPicture(const QPixmap& picture);
 // An icon with both forms: the picture itself and its disabled form.
 QIcon ShellIcon(const QString& name);
+QIcon ShellIcon(const QPixmap& picture);
