@@ -209,15 +209,12 @@ void PanelModel::flashTimerTimer() {
   TfrmPanel* panel = Panel();
   if (!panel) return;
   const TMeterStatus& status = records_.LiveReading.Status;
+  // MAX and MIN blink together, and REC blinking beside them keeps in step with them.
   if (status.MaxMinBlink) {
-    panel->imgMIN->setVisible(Shown(panel->imgMAX));
-    panel->imgMAX->setVisible(!Shown(panel->imgMAX));
-    panel->imgMIN->setVisible(!Shown(panel->imgMIN));
+    const bool on = !Shown(panel->imgMAX);
+    panel->imgMAX->setVisible(on);
+    panel->imgMIN->setVisible(on);
   }
-  if (status.RecBlink) {
-    panel->imgREC->setVisible(!Shown(panel->imgREC));
-    if (status.MaxMinBlink && Shown(panel->imgREC) != Shown(panel->imgMIN)) {
-      panel->imgREC->setVisible(Shown(panel->imgMIN));
-    }
-  }
+  if (status.RecBlink)
+    panel->imgREC->setVisible(status.MaxMinBlink ? Shown(panel->imgMAX) : !Shown(panel->imgREC));
 }
