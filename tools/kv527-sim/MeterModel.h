@@ -81,14 +81,12 @@ class MeterModel {
 
   void SetScript(std::vector<LiveSample> script, bool loop);
   bool Streaming() const { return streaming_; }
-  int LiveFramesMade() const { return frameNumber_; }
   LiveSample CurrentSample() const;
   CivilTime MeterClock() const;
   std::array<uint8_t, 2> RecordingInterval() const { return {intervalMinutes_, intervalSeconds_}; }
   const Bytes& Memory() const { return memory_; }
   uint8_t Cell(uint8_t address) const { return cells_[address]; }
   bool Downloading() const { return downloading_; }
-  uint64_t DownloadBlock() const { return block_; }
 
  private:
   bool Deaf(const std::string& name);

@@ -76,7 +76,6 @@ std::vector<std::array<uint8_t, kCommandFrameLength>> CommandSplitter::Feed(cons
   while (pending_.size() - pos >= static_cast<size_t>(kCommandFrameLength)) {
     if (pending_[pos] != kStx || pending_[pos + kCommandFrameLength - 1] != kEtx) {
       ++pos;
-      ++dropped_;
       continue;
     }
     std::array<uint8_t, kCommandFrameLength> frame;
@@ -85,10 +84,7 @@ std::vector<std::array<uint8_t, kCommandFrameLength>> CommandSplitter::Feed(cons
     pos += kCommandFrameLength;
   }
   // A tail that cannot start a frame is dropped at once rather than kept.
-  while (pos < pending_.size() && pending_[pos] != kStx) {
-    ++pos;
-    ++dropped_;
-  }
+  while (pos < pending_.size() && pending_[pos] != kStx) ++pos;
   pending_.erase(pending_.begin(), pending_.begin() + pos);
   return frames;
 }

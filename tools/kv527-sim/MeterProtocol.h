@@ -76,12 +76,9 @@ class CommandSplitter {
  public:
   // Appends received bytes and returns the complete frames found, in order.
   std::vector<std::array<uint8_t, kCommandFrameLength>> Feed(const uint8_t* data, size_t length);
-  // Bytes dropped so far while resynchronising.
-  size_t DroppedBytes() const { return dropped_; }
 
  private:
   Bytes pending_;
-  size_t dropped_ = 0;
 };
 
 // Renders bytes as upper-case hex pairs separated by blanks, for logs.

@@ -114,7 +114,6 @@ class SimulatedMeter {
   bool Muted(Clock::time_point now) const;
   double Ms(Clock::time_point t) const;
   void Trace(const std::string& line);
-  void Discard(const Pending& p);
   Clock::time_point NextDeadline(Clock::time_point now) const;
 
   SimConfig config_;
