@@ -17,7 +17,6 @@ class SubsetCurve : public QwtPlotCurve {
   // `points` in plot coordinates; run i ends before index runEnds[i]. A spline is drawn through a
   // run only where its points are far enough apart for the curve to show.
   void SetRuns(const QVector<QPointF>& points, std::vector<int> runEnds, bool spline);
-  const std::vector<int>& RunEnds() const { return runEnds_; }
 
  protected:
   void drawSeries(QPainter* painter, const QwtScaleMap& xMap, const QwtScaleMap& yMap,
