@@ -155,7 +155,6 @@ TPanelKey* TfrmPanel::Key(PanelArt::KeyCap cap, const QString& hint) {
 }
 
 void TfrmPanel::ShowInMdiArea(QMdiArea& area) {
-  kind_ = TWindowKind::MdiChild;
   sub_ = area.addSubWindow(this, Qt::SubWindow | Qt::FramelessWindowHint);
   sub_->setAttribute(Qt::WA_DeleteOnClose);
   sub_->move(0, 0);
@@ -165,6 +164,11 @@ void TfrmPanel::ShowInMdiArea(QMdiArea& area) {
 QWidget* TfrmPanel::Frame() const {
   if (sub_) return sub_;
   return const_cast<TfrmPanel*>(this);
+}
+
+TfrmPanel::TWindowKind TfrmPanel::WindowKind() const {
+  if (sub_) return TWindowKind::MdiChild;
+  return windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? TWindowKind::StayOnTop : TWindowKind::Normal;
 }
 
 void TfrmPanel::Restore() { Frame()->showNormal(); }
@@ -257,7 +261,6 @@ void TfrmPanel::BecomeWindow(bool stayOnTop) {
   if (stayOnTop) flags |= Qt::WindowStaysOnTopHint;
   setParent(owner_, flags);
   setAttribute(Qt::WA_DeleteOnClose);
-  kind_ = stayOnTop ? TWindowKind::StayOnTop : TWindowKind::Normal;
   move(screenPos);
   show();
 }

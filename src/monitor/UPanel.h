@@ -48,7 +48,7 @@ class TfrmPanel : public QWidget {
   void ShowInMdiArea(QMdiArea& area);
   // The window that holds the panel: its MDI subwindow, or the panel itself.
   QWidget* Frame() const;
-  TWindowKind WindowKind() const { return kind_; }
+  TWindowKind WindowKind() const;
   // Back from minimised (View > Control Panel on an open panel).
   void Restore();
 
@@ -115,7 +115,6 @@ class TfrmPanel : public QWidget {
   TSharedRecords& records_;
   QPointer<QWidget> owner_;
   QPointer<QMdiSubWindow> sub_;
-  TWindowKind kind_ = TWindowKind::MdiChild;
   TDateTime MmaPressTime = 0;  // time of day of the MAX/MIN key's press
   bool dragging_ = false;
   QPoint dragStartGlobal_;
