@@ -93,9 +93,9 @@ QPixmap SevenSegment(int w, int h, const QRectF& box, double t, double gap, doub
   const double l = box.left(), r = box.right(), top = box.top(), bot = box.bottom();
   const double mid = (top + bot) / 2;
   const std::array<QPolygonF, 7> segs = {
-      Horizontal(l + gap, r - gap, top, t),  Vertical(r, top + gap, mid - gap, t),
-      Vertical(r, mid + gap, bot - gap, t),  Horizontal(l + gap, r - gap, bot, t),
-      Vertical(l, mid + gap, bot - gap, t),  Vertical(l, top + gap, mid - gap, t),
+      Horizontal(l + gap, r - gap, top, t), Vertical(r, top + gap, mid - gap, t),
+      Vertical(r, mid + gap, bot - gap, t), Horizontal(l + gap, r - gap, bot, t),
+      Vertical(l, mid + gap, bot - gap, t), Vertical(l, top + gap, mid - gap, t),
       Horizontal(l + gap, r - gap, mid, t),
   };
   for (int s = 0; s < 7; ++s) {
@@ -231,26 +231,41 @@ QPixmap SubDigit(int index) {
 QPixmap MainPointPicture() { return PointPicture(MainPointPlace(), 4); }
 QPixmap SubPointPicture() { return PointPicture(SubPointPlace(), 2.5); }
 
-QRect MainDigitPlace(int position) { return QRect(20 + 24 * position + (position >= 4 ? 5 : 0), kMainTop, 24, 45); }
-QRect SubDigitPlace(int position) { return QRect(86 + 15 * position + (position >= 3 ? 4 : 0), kSubTop, 15, 25); }
+QRect MainDigitPlace(int position) {
+  return QRect(20 + 24 * position + (position >= 4 ? 5 : 0), kMainTop, 24, 45);
+}
+QRect SubDigitPlace(int position) {
+  return QRect(86 + 15 * position + (position >= 3 ? 4 : 0), kSubTop, 15, 25);
+}
 QRect MainPointPlace() { return QRect(116, kMainTop, 5, 45); }
 QRect SubPointPlace() { return QRect(131, kSubTop, 4, 25); }
 
 QRect IndicatorPlace(Indicator indicator) {
   switch (indicator) {
-    case Indicator::MAX: return QRect(21, 41, 24, 12);
-    case Indicator::MIN: return QRect(46, 41, 22, 12);
-    case Indicator::HOLD: return QRect(70, 41, 30, 12);
-    case Indicator::REC: return QRect(104, 41, 30, 12);
-    case Indicator::lbt: return QRect(146, 41, 22, 12);
-    case Indicator::tD: return QRect(147, 60, 22, 13);
+    case Indicator::MAX:
+      return QRect(21, 41, 24, 12);
+    case Indicator::MIN:
+      return QRect(46, 41, 22, 12);
+    case Indicator::HOLD:
+      return QRect(70, 41, 30, 12);
+    case Indicator::REC:
+      return QRect(104, 41, 30, 12);
+    case Indicator::lbt:
+      return QRect(146, 41, 22, 12);
+    case Indicator::tD:
+      return QRect(147, 60, 22, 13);
     case Indicator::C:
-    case Indicator::F: return QRect(147, 74, 22, 13);
-    case Indicator::RH: return QRect(146, 88, 24, 14);
-    case Indicator::AutoOff: return QRect(21, 124, 32, 12);
-    case Indicator::SubPoint: return QRect(58, 118, 26, 10);
+    case Indicator::F:
+      return QRect(147, 74, 22, 13);
+    case Indicator::RH:
+      return QRect(146, 88, 24, 14);
+    case Indicator::AutoOff:
+      return QRect(21, 124, 32, 12);
+    case Indicator::SubPoint:
+      return QRect(58, 118, 26, 10);
     case Indicator::C2:
-    case Indicator::F2: return QRect(151, 118, 18, 12);
+    case Indicator::F2:
+      return QRect(151, 118, 18, 12);
   }
   return QRect();
 }
@@ -260,19 +275,30 @@ QRect KeyPlace(KeyCap key) { return kKeys[static_cast<size_t>(key)].place; }
 QPixmap IndicatorPicture(Indicator indicator) {
   const QRect place = IndicatorPlace(indicator);
   switch (indicator) {
-    case Indicator::MAX: return TextPicture(place, QStringLiteral("MAX"), PixelFont(9, true));
-    case Indicator::MIN: return TextPicture(place, QStringLiteral("MIN"), PixelFont(9, true));
-    case Indicator::HOLD: return TextPicture(place, QStringLiteral("HOLD"), PixelFont(9, true));
-    case Indicator::REC: return RecPicture(place);
-    case Indicator::lbt: return BatteryPicture(place);
-    case Indicator::tD: return TextPicture(place, QStringLiteral("td"), PixelFont(11, true));
+    case Indicator::MAX:
+      return TextPicture(place, QStringLiteral("MAX"), PixelFont(9, true));
+    case Indicator::MIN:
+      return TextPicture(place, QStringLiteral("MIN"), PixelFont(9, true));
+    case Indicator::HOLD:
+      return TextPicture(place, QStringLiteral("HOLD"), PixelFont(9, true));
+    case Indicator::REC:
+      return RecPicture(place);
+    case Indicator::lbt:
+      return BatteryPicture(place);
+    case Indicator::tD:
+      return TextPicture(place, QStringLiteral("td"), PixelFont(11, true));
     case Indicator::C:
-    case Indicator::C2: return TextPicture(place, QStringLiteral("\u00B0C"), PixelFont(10, true));
+    case Indicator::C2:
+      return TextPicture(place, QStringLiteral("\u00B0C"), PixelFont(10, true));
     case Indicator::F:
-    case Indicator::F2: return TextPicture(place, QStringLiteral("\u00B0F"), PixelFont(10, true));
-    case Indicator::RH: return TextPicture(place, QStringLiteral("%RH"), PixelFont(9, true));
-    case Indicator::AutoOff: return AutoOffPicture(place);
-    case Indicator::SubPoint: return TextPicture(place, QStringLiteral("TEMP"), PixelFont(7, true));
+    case Indicator::F2:
+      return TextPicture(place, QStringLiteral("\u00B0F"), PixelFont(10, true));
+    case Indicator::RH:
+      return TextPicture(place, QStringLiteral("%RH"), PixelFont(9, true));
+    case Indicator::AutoOff:
+      return AutoOffPicture(place);
+    case Indicator::SubPoint:
+      return TextPicture(place, QStringLiteral("TEMP"), PixelFont(7, true));
   }
   return QPixmap();
 }
@@ -331,7 +357,8 @@ QPixmap Front() {
   p.drawLine(QPointF(28, 212.5), QPointF(kFrontWidth - 28, 212.5));
   p.setPen(QColor(0x6a, 0x70, 0x76));
   p.setFont(PixelFont(7, false));
-  p.drawText(QRectF(6, 215, kFrontWidth - 12, 10), Qt::AlignCenter, QStringLiteral("%RH \u00B7 TEMP \u00B7 DEW POINT"));
+  p.drawText(QRectF(6, 215, kFrontWidth - 12, 10), Qt::AlignCenter,
+             QStringLiteral("%RH \u00B7 TEMP \u00B7 DEW POINT"));
 
   // Key pad: a recessed field behind the six keys.
   p.setPen(QPen(QColor(0xb4, 0xb8, 0xb1), 1));

@@ -11,7 +11,9 @@ constexpr char16_t kHigh[32] = {
 };
 }  // namespace
 
-char16_t ansiToUtf16(uint8_t byte) { return byte >= 0x80 && byte <= 0x9F ? kHigh[byte - 0x80] : char16_t{byte}; }
+char16_t ansiToUtf16(uint8_t byte) {
+  return byte >= 0x80 && byte <= 0x9F ? kHigh[byte - 0x80] : char16_t{byte};
+}
 
 std::u16string ansiToUtf16(const uint8_t* bytes, size_t count) {
   std::u16string out(count, u'\0');

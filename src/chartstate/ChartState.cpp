@@ -74,7 +74,8 @@ ChartLayout::ChartLayout() {
     const FieldDesc& d = row(i);
     auto [it, added] = keyOfName.emplace(d.name, static_cast<int>(i));
     const int key = it->second;
-    if (!added && row(key).enc != d.enc) throw std::logic_error("attribute with two encodings in the field tables");
+    if (!added && row(key).enc != d.enc)
+      throw std::logic_error("attribute with two encodings in the field tables");
     rowKey[i] = key;
     extentOf[key] = std::max(extentOf[key], d.lastIndex() + 1);
   }
@@ -125,7 +126,8 @@ const Value& ChartState::get(Block block, int field, int index) const {
   if (r < 0) throw std::out_of_range("no such field in the chart-state tables");
   const FieldDesc& d = row(r);
   if (!d.inLoop() && index < 0) index = d.index;
-  if (index < d.firstIndex() || index > d.lastIndex()) throw std::out_of_range("index outside the field's range");
+  if (index < d.firstIndex() || index > d.lastIndex())
+    throw std::out_of_range("index outside the field's range");
   return slot(ChartLayout::instance().rowKey[r], index);
 }
 

@@ -33,15 +33,15 @@ using Record = std::vector<uint8_t>;
 
 // One element of the archive. Carried floats and doubles are kept as their bit patterns so that any
 // NaN survives; float and double arrays are copied as raw bytes, which keeps their bits as well.
-using Value = std::variant<int32_t,                     // Int32, Byte
-                           uint32_t,                    // Float (bits)
-                           uint64_t,                    // Double (bits)
-                           std::u16string,              // String
-                           Record,                      // Rec18, Rec36, Rec368
-                           std::vector<uint32_t>,       // UIntArray, DWordArray
-                           std::vector<float>,          // FloatArray
-                           std::vector<double>,         // DoubleArray
-                           StringArray>;                // StringArray
+using Value = std::variant<int32_t,                // Int32, Byte
+                           uint32_t,               // Float (bits)
+                           uint64_t,               // Double (bits)
+                           std::u16string,         // String
+                           Record,                 // Rec18, Rec36, Rec368
+                           std::vector<uint32_t>,  // UIntArray, DWordArray
+                           std::vector<float>,     // FloatArray
+                           std::vector<double>,    // DoubleArray
+                           StringArray>;           // StringArray
 
 // Bitwise equality (NaN payloads and signed zeros count).
 bool sameValue(const Value& a, const Value& b);
@@ -116,29 +116,29 @@ class ChartState {
   int32_t Property3699[16] = {};
   int32_t Property3700[16] = {};
 
-#define KV527_INT(Name)                                                                \
-  int32_t Name() const { return at<int32_t>(KV527_ATTR(Name)); }                       \
+#define KV527_INT(Name)                                          \
+  int32_t Name() const { return at<int32_t>(KV527_ATTR(Name)); } \
   void set##Name(int32_t v) { at<int32_t>(KV527_ATTR(Name)) = v; }
-#define KV527_INT_AT(Name)                                                             \
-  int32_t Name(int i) const { return at<int32_t>(KV527_ATTR(Name), i); }               \
+#define KV527_INT_AT(Name)                                               \
+  int32_t Name(int i) const { return at<int32_t>(KV527_ATTR(Name), i); } \
   void set##Name(int i, int32_t v) { at<int32_t>(KV527_ATTR(Name), i) = v; }
-#define KV527_DOUBLE(Name)                                                             \
-  double Name() const { return getDouble(KV527_ATTR(Name)); }                          \
+#define KV527_DOUBLE(Name)                                    \
+  double Name() const { return getDouble(KV527_ATTR(Name)); } \
   void set##Name(double v) { setDouble(KV527_ATTR(Name), 0, v); }
-#define KV527_DOUBLE_AT(Name)                                                          \
-  double Name(int i) const { return getDouble(KV527_ATTR(Name), i); }                  \
+#define KV527_DOUBLE_AT(Name)                                         \
+  double Name(int i) const { return getDouble(KV527_ATTR(Name), i); } \
   void set##Name(int i, double v) { setDouble(KV527_ATTR(Name), i, v); }
-#define KV527_FLOAT(Name)                                                              \
-  float Name() const { return getFloat(KV527_ATTR(Name)); }                            \
+#define KV527_FLOAT(Name)                                   \
+  float Name() const { return getFloat(KV527_ATTR(Name)); } \
   void set##Name(float v) { setFloat(KV527_ATTR(Name), 0, v); }
-#define KV527_TEXT(Name)                                                               \
-  const std::u16string& Name() const { return at<std::u16string>(KV527_ATTR(Name)); }  \
+#define KV527_TEXT(Name)                                                              \
+  const std::u16string& Name() const { return at<std::u16string>(KV527_ATTR(Name)); } \
   void set##Name(std::u16string v) { at<std::u16string>(KV527_ATTR(Name)) = std::move(v); }
 #define KV527_TEXT_AT(Name)                                                                   \
   const std::u16string& Name(int i) const { return at<std::u16string>(KV527_ATTR(Name), i); } \
   void set##Name(int i, std::u16string v) { at<std::u16string>(KV527_ATTR(Name), i) = std::move(v); }
-#define KV527_ARRAY(Type, Name)                                          \
-  Type& Name() { return at<Type>(KV527_ATTR(Name)); }                    \
+#define KV527_ARRAY(Type, Name)                       \
+  Type& Name() { return at<Type>(KV527_ATTR(Name)); } \
   const Type& Name() const { return at<Type>(KV527_ATTR(Name)); }
 
   // Root block.
@@ -199,7 +199,7 @@ class ChartState {
   KV527_INT(AllowZooming)
   KV527_INT(ZoomMode)
   // The zoom ranges (fields 43-46, 137, 138, 185, 186) have second copies in fields 513-520; their
-  // accessors, which fill both, are in MainAccessors217to850.inc.
+  // accessors, which fill both, are in MainVersionedAccessors.inc.
   KV527_DOUBLE(LineGapThreshold)
   KV527_DOUBLE(NullDataValueX)
   KV527_INT(ShowVertLineAnnotations)
@@ -216,7 +216,7 @@ class ChartState {
   KV527_INT(HandCursor)
 
   // Accessors of fields 217 to 850 (kept beside their table rows).
-#include "MainAccessors217to850.inc"
+#include "MainVersionedAccessors.inc"
 
 #undef KV527_INT
 #undef KV527_INT_AT

@@ -1,6 +1,6 @@
 // The chart-state archive described as data: every field of the root block and of the main block is
 // one row of a table, and one walker drives both the writer and the reader from it. Rows live in the
-// .def files next to this header (RootFields.def, MainFields1to216.def, MainFields217to850.def); see
+// .def files next to this header (RootFields.def, MainBaseFields.def, MainVersionedFields.def); see
 // FIELD() below for the columns.
 #pragma once
 
@@ -12,15 +12,15 @@ namespace kv527::chartstate {
 
 // How one element travels in the archive.
 enum class Enc : uint8_t {
-  Int32,        // 32-bit little-endian integer
-  Byte,         // a 1-byte setting travelling as a zero-extended int32; the reader keeps the low byte
-  String,       // ArchiveString
-  Float,        // 4 raw bytes (IEEE single), carried bit for bit
-  Double,       // 8 raw bytes (IEEE double), carried bit for bit
-  Rec18,        // fixed records of 18, 36 and 368 bytes, carried byte for byte
+  Int32,   // 32-bit little-endian integer
+  Byte,    // a 1-byte setting travelling as a zero-extended int32; the reader keeps the low byte
+  String,  // ArchiveString
+  Float,   // 4 raw bytes (IEEE single), carried bit for bit
+  Double,  // 8 raw bytes (IEEE double), carried bit for bit
+  Rec18,   // fixed records of 18, 36 and 368 bytes, carried byte for byte
   Rec36,
   Rec368,
-  UIntArray,    // the five array classes; their count forms differ by archive version
+  UIntArray,  // the five array classes; their count forms differ by archive version
   DWordArray,
   FloatArray,
   DoubleArray,
@@ -50,10 +50,32 @@ enum FieldFlag : uint8_t {
 struct LoopRange {
   uint8_t first, last;
 };
-enum LoopId : uint8_t { L0, L1, L2, L3, L4, L5, L6, L7, L8, L9, L10, L11, L12, L13, L14, L15, L16, L17, L18, L19, L20 };
+enum LoopId : uint8_t {
+  L0,
+  L1,
+  L2,
+  L3,
+  L4,
+  L5,
+  L6,
+  L7,
+  L8,
+  L9,
+  L10,
+  L11,
+  L12,
+  L13,
+  L14,
+  L15,
+  L16,
+  L17,
+  L18,
+  L19,
+  L20
+};
 inline constexpr LoopRange kLoops[] = {
-    {0, 0},   {0, 5},   {0, 15},  {0, 5},   {0, 4},   {0, 5},   {1, 19},  {0, 5},  {0, 5},  {0, 19}, {6, 15},
-    {6, 15},  {6, 15},  {6, 15},  {6, 15},  {0, 15},  {20, 59}, {0, 59},  {0, 15}, {0, 15}, {0, 59},
+    {0, 0},  {0, 5},  {0, 15}, {0, 5},  {0, 4},  {0, 5},   {1, 19}, {0, 5},  {0, 5},  {0, 19}, {6, 15},
+    {6, 15}, {6, 15}, {6, 15}, {6, 15}, {0, 15}, {20, 59}, {0, 59}, {0, 15}, {0, 15}, {0, 59},
 };
 
 // Version gates: a main-block row is read when the archive's version (unsigned) is at least its gate.
@@ -64,8 +86,8 @@ inline constexpr uint32_t GATE_1 = 1;
 
 struct FieldDesc {
   Block block;
-  uint16_t number;        // field number within its block, in stream order
-  uint8_t loop;           // LoopId, L0 for a single field
+  uint16_t number;  // field number within its block, in stream order
+  uint8_t loop;     // LoopId, L0 for a single field
   Enc enc;
   std::string_view name;  // the attribute; rows with the same name share one attribute
   uint8_t index;          // the attribute's index a single field addresses (0 for plain attributes)
@@ -82,9 +104,9 @@ namespace detail {
 constexpr std::string_view linkName(std::string_view s) { return s == "_" ? std::string_view{} : s; }
 }  // namespace detail
 
-#define FIELD(num, loop, enc, name, index, gate, flags, link)                                         \
-  FieldDesc{BLOCK, num, loop, Enc::enc, #name, index, gate, static_cast<uint8_t>(flags),              \
-            detail::linkName(#link)},
+#define FIELD(num, loop, enc, name, index, gate, flags, link) \
+  FieldDesc{                                                  \
+      BLOCK, num, loop, Enc::enc, #name, index, gate, static_cast<uint8_t>(flags), detail::linkName(#link)},
 
 #define BLOCK Block::Root
 inline constexpr FieldDesc kRootFields[] = {
@@ -93,8 +115,8 @@ inline constexpr FieldDesc kRootFields[] = {
 #undef BLOCK
 #define BLOCK Block::Main
 inline constexpr FieldDesc kMainFields[] = {
-#include "MainFields1to216.def"
-#include "MainFields217to850.def"
+#include "MainBaseFields.def"
+#include "MainVersionedFields.def"
 };
 #undef BLOCK
 #undef FIELD

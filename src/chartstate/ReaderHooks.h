@@ -12,14 +12,14 @@
 namespace kv527::chartstate {
 
 struct SegmentHook {
-  uint32_t gate;                         // the segment, named by its gate
-  void (*fallback)(ChartState&);         // version below the gate (no older form read); may be null
-  void (*after)(ChartState&);            // at the segment's place in every archive that gets there
-  uint32_t olderFrom = 0;                // versions olderFrom .. gate-1 hold an older form ...
+  uint32_t gate;                  // the segment, named by its gate
+  void (*fallback)(ChartState&);  // version below the gate (no older form read); may be null
+  void (*after)(ChartState&);     // at the segment's place in every archive that gets there
+  uint32_t olderFrom = 0;         // versions olderFrom .. gate-1 hold an older form ...
   void (*readOlder)(ArchiveReader&, ChartState&) = nullptr;  // ... read by this
 };
 
-// Hooks of gates up to 216 (ReaderHooks.cpp) and of fields 217 to 850 (MainFields217to850.cpp).
+// Hooks of gates up to 216 (ReaderHooks.cpp) and of fields 217 to 850 (MainVersionedFields.cpp).
 const std::vector<SegmentHook>& baseSegmentHooks();
 const std::vector<SegmentHook>& segmentHooks217to850();
 

@@ -7,7 +7,8 @@ namespace {
 int ResourceIndex(const QString& name, const QString& prefix) {
   if (!name.startsWith(prefix)) return -1;
   const QString digits = name.mid(prefix.size());
-  if (digits.isEmpty() || digits.size() > 2 || (digits.size() == 2 && digits[0] == QLatin1Char('0'))) return -1;
+  if (digits.isEmpty() || digits.size() > 2 || (digits.size() == 2 && digits[0] == QLatin1Char('0')))
+    return -1;
   int index = 0;
   for (QChar c : digits) {
     if (c < QLatin1Char('0') || c > QLatin1Char('9')) return -1;

@@ -9,11 +9,16 @@
 #include "UPanel.h"
 
 LiveMonitor::LiveMonitor(const MonitorServices& services, QMdiArea& mdiArea)
-    : services_(services), records_(services.Records), mdiArea_(mdiArea), model_(services.Records, services.Host) {}
+    : services_(services),
+      records_(services.Records),
+      mdiArea_(mdiArea),
+      model_(services.Records, services.Host) {}
 
 // ---- Live panel ----------------------------------------------------------------------------------
 
-void LiveMonitor::DisplayFrame(const std::array<uint8_t, 11>& frame) { model_.DisplayFrame(frame.data(), 10); }
+void LiveMonitor::DisplayFrame(const std::array<uint8_t, 11>& frame) {
+  model_.DisplayFrame(frame.data(), 10);
+}
 
 void LiveMonitor::flashTimerTimer() { model_.flashTimerTimer(); }
 

@@ -14,8 +14,8 @@ struct Column {
   const char* header;
   double widthFactor;  // of the grid's default column width
 };
-const Column kColumns[7] = {{"NO", 0.8},  {"DATE", 1.4}, {"TIME", 1.4}, {"RH", 0.9},
-                            {"T", 0.6},   {"td", 1.0},   {"UNIT", 2.0}};
+const Column kColumns[7] = {{"NO", 0.8}, {"DATE", 1.4}, {"TIME", 1.4}, {"RH", 0.9},
+                            {"T", 0.6},  {"td", 1.0},   {"UNIT", 2.0}};
 }  // namespace
 
 TfrmList::TfrmList(TOpenWindows& openWindows, QWidget* parent) : QWidget(parent), openWindows_(openWindows) {

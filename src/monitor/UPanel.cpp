@@ -68,7 +68,8 @@ TfrmPanel::TfrmPanel(const MonitorServices& services, QWidget* owner)
 
   // The display starts blank, as the decoders find it: digits blank, points lit, indicators off.
   const TLcdImages& lcd = records_.LcdImages;
-  for (int i = 0; i < 5; ++i) MainD[i] = Picture(PanelArt::MainDigitPlace(i), lcd.MainDigits[kLcdBlank], true);
+  for (int i = 0; i < 5; ++i)
+    MainD[i] = Picture(PanelArt::MainDigitPlace(i), lcd.MainDigits[kLcdBlank], true);
   for (int i = 0; i < 4; ++i) SubD[i] = Picture(PanelArt::SubDigitPlace(i), lcd.SubDigits[kLcdBlank], true);
   imgPoint = Picture(PanelArt::MainPointPlace(), PanelArt::MainPointPicture(), true);
   imgPoint2 = Picture(PanelArt::SubPointPlace(), PanelArt::SubPointPicture(), true);

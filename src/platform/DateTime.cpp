@@ -23,9 +23,9 @@ enum class FieldKind { Literal, Day, Month, Year, Hour12, Hour24, Minute, Second
 
 struct FormatField {
   FieldKind kind = FieldKind::Literal;
-  int width = 0;      // how many letters: dd = 2, MMM = 3, yy = 2 ...
+  int width = 0;       // how many letters: dd = 2, MMM = 3, yy = 2 ...
   bool lower = false;  // "ap" rather than "AP", "h" rather than "H"
-  QString text;       // for literals
+  QString text;        // for literals
 };
 
 using FormatFields = std::vector<FormatField>;
@@ -114,7 +114,8 @@ FormatFields SplitFormat(const QString& format) {
         continue;
       case 'A':
       case 'a': {
-        const bool pair = i + 1 < n && (format[i + 1] == QLatin1Char('P') || format[i + 1] == QLatin1Char('p'));
+        const bool pair =
+            i + 1 < n && (format[i + 1] == QLatin1Char('P') || format[i + 1] == QLatin1Char('p'));
         fields.push_back({FieldKind::AmPm, pair ? 2 : 1, ch == 'a', {}});
         i += pair ? 2 : 1;
         continue;
@@ -126,8 +127,8 @@ FormatFields SplitFormat(const QString& format) {
     }
   }
   // "h" counts the hours of a 12-hour clock only beside an AM/PM designator.
-  const bool twelveHour =
-      std::any_of(fields.begin(), fields.end(), [](const FormatField& f) { return f.kind == FieldKind::AmPm; });
+  const bool twelveHour = std::any_of(fields.begin(), fields.end(),
+                                      [](const FormatField& f) { return f.kind == FieldKind::AmPm; });
   if (!twelveHour)
     for (FormatField& f : fields)
       if (f.kind == FieldKind::Hour12) f.kind = FieldKind::Hour24;
@@ -158,19 +159,37 @@ QString JoinFormat(const FormatFields& fields) {
         closeQuote();
         break;
       }
-      case FieldKind::Day: out += QString(f.width, QLatin1Char('d')); break;
-      case FieldKind::Month: out += QString(f.width, QLatin1Char('M')); break;
-      case FieldKind::Year: out += QString(f.width, QLatin1Char('y')); break;
-      case FieldKind::Hour12: out += QString(f.width, QLatin1Char('h')); break;
-      case FieldKind::Hour24: out += QString(f.width, QLatin1Char(f.lower ? 'h' : 'H')); break;
-      case FieldKind::Minute: out += QString(f.width, QLatin1Char('m')); break;
-      case FieldKind::Second: out += QString(f.width, QLatin1Char('s')); break;
-      case FieldKind::MSec: out += QString(f.width, QLatin1Char('z')); break;
+      case FieldKind::Day:
+        out += QString(f.width, QLatin1Char('d'));
+        break;
+      case FieldKind::Month:
+        out += QString(f.width, QLatin1Char('M'));
+        break;
+      case FieldKind::Year:
+        out += QString(f.width, QLatin1Char('y'));
+        break;
+      case FieldKind::Hour12:
+        out += QString(f.width, QLatin1Char('h'));
+        break;
+      case FieldKind::Hour24:
+        out += QString(f.width, QLatin1Char(f.lower ? 'h' : 'H'));
+        break;
+      case FieldKind::Minute:
+        out += QString(f.width, QLatin1Char('m'));
+        break;
+      case FieldKind::Second:
+        out += QString(f.width, QLatin1Char('s'));
+        break;
+      case FieldKind::MSec:
+        out += QString(f.width, QLatin1Char('z'));
+        break;
       case FieldKind::AmPm:
         out += f.lower ? (f.width == 2 ? QStringLiteral("ap") : QStringLiteral("a"))
                        : (f.width == 2 ? QStringLiteral("AP") : QStringLiteral("A"));
         break;
-      case FieldKind::Zone: out += QLatin1Char('t'); break;
+      case FieldKind::Zone:
+        out += QLatin1Char('t');
+        break;
     }
   }
   return out;
@@ -271,7 +290,9 @@ QString FormatParts(const FormatFields& fields, const DateTimeParts& p) {
   QString out;
   for (const FormatField& f : fields) {
     switch (f.kind) {
-      case FieldKind::Literal: out += f.text; break;
+      case FieldKind::Literal:
+        out += f.text;
+        break;
       case FieldKind::Day:
         if (f.width <= 2) {
           out += f.width == 2 ? TwoDigits(p.Day) : QString::number(p.Day);
@@ -287,18 +308,26 @@ QString FormatParts(const FormatFields& fields, const DateTimeParts& p) {
           out += loc.monthName(p.Month, f.width == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
         break;
       case FieldKind::Year:
-        out += f.width == 2 ? TwoDigits(p.Year % 100) : QString::number(p.Year).rightJustified(4, QLatin1Char('0'));
+        out += f.width == 2 ? TwoDigits(p.Year % 100)
+                            : QString::number(p.Year).rightJustified(4, QLatin1Char('0'));
         break;
       case FieldKind::Hour12: {
         const int h = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
         out += f.width == 2 ? TwoDigits(h) : QString::number(h);
         break;
       }
-      case FieldKind::Hour24: out += f.width == 2 ? TwoDigits(p.Hour) : QString::number(p.Hour); break;
-      case FieldKind::Minute: out += f.width == 2 ? TwoDigits(p.Minute) : QString::number(p.Minute); break;
-      case FieldKind::Second: out += f.width == 2 ? TwoDigits(p.Second) : QString::number(p.Second); break;
+      case FieldKind::Hour24:
+        out += f.width == 2 ? TwoDigits(p.Hour) : QString::number(p.Hour);
+        break;
+      case FieldKind::Minute:
+        out += f.width == 2 ? TwoDigits(p.Minute) : QString::number(p.Minute);
+        break;
+      case FieldKind::Second:
+        out += f.width == 2 ? TwoDigits(p.Second) : QString::number(p.Second);
+        break;
       case FieldKind::MSec:
-        out += f.width == 3 ? QString::number(p.MSec).rightJustified(3, QLatin1Char('0')) : QString::number(p.MSec);
+        out += f.width == 3 ? QString::number(p.MSec).rightJustified(3, QLatin1Char('0'))
+                            : QString::number(p.MSec);
         break;
       case FieldKind::AmPm: {
         QString t = p.Hour < 12 ? loc.amText() : loc.pmText();
@@ -306,7 +335,8 @@ QString FormatParts(const FormatFields& fields, const DateTimeParts& p) {
         out += f.lower ? t.toLower() : t;
         break;
       }
-      case FieldKind::Zone: break;
+      case FieldKind::Zone:
+        break;
     }
   }
   return out;
@@ -415,7 +445,8 @@ bool ParseDate(Cursor& c, const FormatFields& fields, QDate& date) {
       QStringList names;
       for (int m = 1; m <= 12; ++m)
         names << loc.monthName(m, QLocale::LongFormat) << loc.monthName(m, QLocale::ShortFormat)
-              << loc.standaloneMonthName(m, QLocale::LongFormat) << loc.standaloneMonthName(m, QLocale::ShortFormat);
+              << loc.standaloneMonthName(m, QLocale::LongFormat)
+              << loc.standaloneMonthName(m, QLocale::ShortFormat);
       const int found = c.Word(names);
       if (found < 0) return false;
       month = found / 4 + 1;
@@ -434,7 +465,8 @@ bool ParseDate(Cursor& c, const FormatFields& fields, QDate& date) {
 
 bool ParseTime(Cursor& c, qint64& msOfDay) {
   const LocaleFacts& facts = Facts();
-  QStringList designators{facts.locale.amText(), facts.locale.pmText(), QStringLiteral("AM"), QStringLiteral("PM")};
+  QStringList designators{facts.locale.amText(), facts.locale.pmText(), QStringLiteral("AM"),
+                          QStringLiteral("PM")};
   auto designator = [&]() -> int {
     const int found = c.Word(designators);
     return found < 0 ? -1 : found % 2;  // 0 am, 1 pm
@@ -565,8 +597,8 @@ bool TryEncodeDateTime(const DateTimeParts& p, TDateTime& result) {
   if (p.Year < 1 || p.Year > 9999) return false;
   const QDate date(p.Year, p.Month, p.Day);
   if (!date.isValid()) return false;
-  if (p.Hour < 0 || p.Hour > 23 || p.Minute < 0 || p.Minute > 59 || p.Second < 0 || p.Second > 59 || p.MSec < 0 ||
-      p.MSec > 999)
+  if (p.Hour < 0 || p.Hour > 23 || p.Minute < 0 || p.Minute > 59 || p.Second < 0 || p.Second > 59 ||
+      p.MSec < 0 || p.MSec > 999)
     return false;
   const qint64 ms = ((p.Hour * 60LL + p.Minute) * 60 + p.Second) * 1000 + p.MSec;
   result = FromDayAndMs(date.toJulianDay() - kJulianDayOfEpoch, ms);
@@ -630,13 +662,9 @@ TDateTime DateTimeFromMSecsSinceEpoch(double ms) {
 
 QLocale UserLocale() { return Facts().locale; }
 
-void SetLocaleForTesting(const QLocale& locale) {
-  FactsSlot() = MakeFacts(locale);
-}
+void SetLocaleForTesting(const QLocale& locale) { FactsSlot() = MakeFacts(locale); }
 
-void RestoreSystemLocale() {
-  FactsSlot().reset();
-}
+void RestoreSystemLocale() { FactsSlot().reset(); }
 
 QChar LocaleDecimalSeparator() { return Facts().decimal; }
 QString ShortDateFormat() { return Facts().shortDate; }
@@ -697,12 +725,14 @@ int StrToInt(const QString& text) {
   const int n = text.size();
   while (i < n && text[i].isSpace()) ++i;
   bool negative = false;
-  if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) negative = text[i++] == QLatin1Char('-');
+  if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+    negative = text[i++] == QLatin1Char('-');
   int base = 10;
   if (i < n && text[i] == QLatin1Char('$')) {
     base = 16;
     ++i;
-  } else if (i + 1 < n && text[i] == QLatin1Char('0') && (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))) {
+  } else if (i + 1 < n && text[i] == QLatin1Char('0') &&
+             (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))) {
     base = 16;
     i += 2;
   }
@@ -751,7 +781,8 @@ double StrToFloat(const QString& text) {
   if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
     plain += 'e';
     ++i;
-    if (i < n && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) plain += static_cast<char>(s[i++].unicode());
+    if (i < n && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
+      plain += static_cast<char>(s[i++].unicode());
     if (!digit(i)) ConvertError(text, "floating point value");
     while (digit(i)) plain += static_cast<char>(s[i++].unicode());
   }

@@ -1,17 +1,18 @@
 #include "PosixComPort.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QObject>
-#include <QSocketNotifier>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QObject>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 QString Quoted(const QString& path) { return QStringLiteral("\"%1\"").arg(path); }
@@ -37,11 +38,14 @@ bool HungUp(int fd) {
 // has something to do.
 class PosixComPort::Watcher : public QObject {
  public:
-  Watcher(int fd, PosixComPort* port) : readable_(fd, QSocketNotifier::Read), writable_(fd, QSocketNotifier::Write) {
+  Watcher(int fd, PosixComPort* port)
+      : readable_(fd, QSocketNotifier::Read), writable_(fd, QSocketNotifier::Write) {
     readable_.setEnabled(false);
     writable_.setEnabled(false);
-    connect(&readable_, &QSocketNotifier::activated, this, [port] { Guarded([port] { port->OnReadable(); }); });
-    connect(&writable_, &QSocketNotifier::activated, this, [port] { Guarded([port] { port->OnWritable(); }); });
+    connect(&readable_, &QSocketNotifier::activated, this,
+            [port] { Guarded([port] { port->OnReadable(); }); });
+    connect(&writable_, &QSocketNotifier::activated, this,
+            [port] { Guarded([port] { port->OnWritable(); }); });
   }
   void Watch(bool readable, bool writable) {
     if (readable_.isEnabled() != readable) readable_.setEnabled(readable);
@@ -142,8 +146,8 @@ void PosixComPort::CheckOpen() {
 
 void PosixComPort::Fail(const char* operation, int error) {
   if (error == EIO || error == ENXIO || error == ENODEV) FailDisconnected();
-  const QString message =
-      QStringLiteral("Serial port %1: %2 failed: %3").arg(Quoted(DeviceName()), QLatin1String(operation), SystemMessage(error));
+  const QString message = QStringLiteral("Serial port %1: %2 failed: %3")
+                              .arg(Quoted(DeviceName()), QLatin1String(operation), SystemMessage(error));
   Close();
   RaiseError(message);
 }

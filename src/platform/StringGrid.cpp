@@ -20,7 +20,8 @@
 // filling many cells or adding rows one at a time costs one notification, not one per change.
 class StringGridModel : public QAbstractTableModel {
  public:
-  explicit StringGridModel(std::function<void()> requestPublish) : requestPublish_(std::move(requestPublish)) {
+  explicit StringGridModel(std::function<void()> requestPublish)
+      : requestPublish_(std::move(requestPublish)) {
     cells_.resize(rows_);
     PublishedFromCurrent();
   }
@@ -108,7 +109,8 @@ class StringGridModel : public QAbstractTableModel {
       const int bottom = std::min(static_cast<long long>(dirtyBottom_) - pubFixedRows_, pubRows_ - 1LL);
       const int left = std::max(dirtyLeft_ - pubFixedCols_, 0);
       const int right = std::min(static_cast<long long>(dirtyRight_) - pubFixedCols_, pubCols_ - 1LL);
-      if (top <= bottom && left <= right) emit dataChanged(index(top, left), index(bottom, right), {Qt::DisplayRole});
+      if (top <= bottom && left <= right)
+        emit dataChanged(index(top, left), index(bottom, right), {Qt::DisplayRole});
       if (pubFixedRows_ > 0 && dirtyTop_ < pubFixedRows_ && pubCols_ > 0)
         emit headerDataChanged(Qt::Horizontal, 0, pubCols_ - 1);
       if (pubFixedCols_ > 0 && dirtyLeft_ < pubFixedCols_ && top <= bottom)
@@ -184,7 +186,8 @@ class StringGridModel : public QAbstractTableModel {
 TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent), fixedColor_(QColor(0xF0, 0xF0, 0xF0)) {
   view_ = new QTableView(this);
   model_ = new StringGridModel([this] {
-    QMetaObject::invokeMethod(this, [this] { BringViewUpToDate(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { BringViewUpToDate(); }, Qt::QueuedConnection);
   });
   model_->setParent(view_);
   view_->setModel(model_);
@@ -217,7 +220,8 @@ TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent), fixedColor_(QColor(
     const size_t col = static_cast<size_t>(section + model_->PublishedFixedCols());
     if (col < colWidths_.size()) colWidths_[col] = size;
   });
-  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { OnCurrentChanged(); });
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { OnCurrentChanged(); });
   // A click on the cell that already is the current one moves nothing, yet it is a click.
   view_->viewport()->installEventFilter(this);
   connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
@@ -309,7 +313,8 @@ int TStringGrid::Col() const {
 
 void TStringGrid::SetRow(int row) {
   BringViewUpToDate();
-  const QModelIndex target = model_->index(row - model_->PublishedFixedRows(), Col() - model_->PublishedFixedCols());
+  const QModelIndex target =
+      model_->index(row - model_->PublishedFixedRows(), Col() - model_->PublishedFixedCols());
   if (!target.isValid()) return;
   programmatic_ = true;
   view_->setCurrentIndex(target);
@@ -361,7 +366,8 @@ void TStringGrid::ApplyGeometry() {
   rows->setDefaultSectionSize(defaultRowHeight_);
   rows->setFixedWidth(fixedCols > 0 ? ColWidths(0) : 0);
   for (int c = fixedCols; c < static_cast<int>(colWidths_.size()); ++c)
-    if (columns->sectionSize(c - fixedCols) != colWidths_[c]) columns->resizeSection(c - fixedCols, colWidths_[c]);
+    if (columns->sectionSize(c - fixedCols) != colWidths_[c])
+      columns->resizeSection(c - fixedCols, colWidths_[c]);
   programmatic_ = wasProgrammatic;
 }
 

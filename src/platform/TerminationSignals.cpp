@@ -1,5 +1,8 @@
 #include "TerminationSignals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <atomic>
@@ -11,9 +14,6 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "Errors.h"
 
@@ -42,7 +42,8 @@ TerminationSignals::TerminationSignals(std::function<void()> onSignal, QObject* 
     : QObject(parent), onSignal_(std::move(onSignal)) {
   if (g_wakeFd.load() >= 0) throw std::logic_error("Termination signals are already being watched");
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    throw std::system_error(errno, std::generic_category(), "pipe2");
   readFd_ = fds[0];
   writeFd_ = fds[1];
   g_wakeFd.store(writeFd_);

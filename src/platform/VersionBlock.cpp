@@ -47,7 +47,7 @@ constexpr Block BuildBlock() {
   Block b{};
   // Marker and end mark are spelled out byte by byte so that no second copy of them lands in the
   // program file as a string constant.
-  const char marker[kMarkerSize] = {'\x1B', 'K', 'V', '5', '2', '7', '-', 'V',
+  const char marker[kMarkerSize] = {'\x1B', 'K', 'V', '5', '2', '7', '-',    'V',
                                     'E',    'R', 'S', 'I', 'O', 'N', '\x1B', '\x01'};
   const char end[kEndSize] = {'\x1B', 'E', 'N', 'D'};
   std::size_t at = 0;
@@ -90,7 +90,8 @@ bool ReadBlockAt(QFile& file, qint64 offset, ProgramVersionInfo& info) {
     count = h[kMarkerSize + 1];
     size = h[kMarkerSize + 2] | (h[kMarkerSize + 3] << 8);
   }
-  const QByteArray body = ok ? readAt(offset + kHeaderSize, static_cast<qint64>(size + kEndSize)) : QByteArray();
+  const QByteArray body =
+      ok ? readAt(offset + kHeaderSize, static_cast<qint64>(size + kEndSize)) : QByteArray();
   ok = ok && !body.isEmpty() && std::string_view(body.constData() + size, kEndSize) == EndMark();
 
   ProgramVersionInfo read;

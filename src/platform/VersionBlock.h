@@ -13,7 +13,7 @@
 
 struct ProgramVersionInfo {
   std::vector<std::pair<QString, QString>> Entries;  // in the order of the block
-  QString Value(const QString& name) const;           // empty when there is no such entry
+  QString Value(const QString& name) const;          // empty when there is no such entry
   QString FileVersion() const { return Value(QStringLiteral("FileVersion")); }
   QString ProductVersion() const { return Value(QStringLiteral("ProductVersion")); }
 };

@@ -41,8 +41,8 @@ class TIniFile {
 
  private:
   struct Line {
-    QByteArray text;        // without its line end
-    QByteArray ending;      // "\r\n", "\n" or empty (the last line of a file may have none)
+    QByteArray text;    // without its line end
+    QByteArray ending;  // "\r\n", "\n" or empty (the last line of a file may have none)
   };
   // Index of the section's header line, or -1.
   int FindSection(const QString& section) const;

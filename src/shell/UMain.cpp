@@ -221,21 +221,23 @@ void TfrmMain::CreateToolbar() {
   row->setContentsMargins(2, 2, 2, 2);
   row->setSpacing(2);
 
-  SpeedButton1 = MakePictureButton(Panel1, "SpeedButton1", QStringLiteral("open"), QStringLiteral("Open File"), true);
-  SpeedButton2 = MakePictureButton(Panel1, "SpeedButton2", QStringLiteral("save"), QStringLiteral("Save to file"), true);
+  SpeedButton1 =
+      MakePictureButton(Panel1, "SpeedButton1", QStringLiteral("open"), QStringLiteral("Open File"), true);
+  SpeedButton2 =
+      MakePictureButton(Panel1, "SpeedButton2", QStringLiteral("save"), QStringLiteral("Save to file"), true);
   btnPrint = MakePictureButton(Panel1, "btnPrint", QStringLiteral("print"), QStringLiteral("Print"), true);
   btnDataLogger = MakePictureButton(Panel1, "btnDataLogger", QStringLiteral("datalogger"),
                                     QStringLiteral("Data Logger"), true, false);
-  btnRun = MakePictureButton(Panel1, "btnRun", QStringLiteral("run"), QStringLiteral("Start Graphing Real Time Data"),
-                             true);
+  btnRun = MakePictureButton(Panel1, "btnRun", QStringLiteral("run"),
+                             QStringLiteral("Start Graphing Real Time Data"), true);
   btnRun->setEnabled(false);
   btnPause = MakePictureButton(Panel1, "btnPause", QStringLiteral("pause"),
                                QStringLiteral("Stop Graphing Real Time Data"), true);
   btnPause->setEnabled(false);
-  btnClear = MakePictureButton(Panel1, "btnClear", QStringLiteral("clear"), QStringLiteral("clear and reset graph"),
-                               false);
-  btnToGraph = MakePictureButton(Panel1, "btnToGraph", QStringLiteral("tograph"), QStringLiteral("Output Data to Graph"),
-                                 false);
+  btnClear = MakePictureButton(Panel1, "btnClear", QStringLiteral("clear"),
+                               QStringLiteral("clear and reset graph"), false);
+  btnToGraph = MakePictureButton(Panel1, "btnToGraph", QStringLiteral("tograph"),
+                                 QStringLiteral("Output Data to Graph"), false);
   StaticText1 = MakeLabel(Panel1, "StaticText1", QStringLiteral("Sampling Rate"));
   cmbMinute = MakeRateBox(Panel1, "cmbMinute");
   Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("MM"));
@@ -249,13 +251,13 @@ void TfrmMain::CreateToolbar() {
   ComboBoxDeviceName->setObjectName(QStringLiteral("ComboBoxDeviceName"));
   ComboBoxDeviceName->setMinimumWidth(140);
 
-  for (QWidget* control : std::initializer_list<QWidget*>{SpeedButton1, SpeedButton2, btnPrint, btnDataLogger, btnRun,
-                                                          btnPause, btnClear, btnToGraph}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{SpeedButton1, SpeedButton2, btnPrint, btnDataLogger,
+                                                          btnRun, btnPause, btnClear, btnToGraph}) {
     row->addWidget(control);
   }
   row->addSpacing(8);
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{StaticText1, cmbMinute, Label2, cmbSecond, Label3, UndoZoom, ComboBoxDeviceName}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{StaticText1, cmbMinute, Label2, cmbSecond, Label3,
+                                                          UndoZoom, ComboBoxDeviceName}) {
     row->addWidget(control);
   }
   row->addStretch(1);
@@ -495,7 +497,9 @@ void TfrmMain::About1Click() {
   OpenWindows.About = nullptr;
 }
 
-void TfrmMain::Contents1Click() { OpenWithAssociatedProgram(ProgramFolder() + QStringLiteral("KV527Help.htm")); }
+void TfrmMain::Contents1Click() {
+  OpenWithAssociatedProgram(ProgramFolder() + QStringLiteral("KV527Help.htm"));
+}
 
 void RunMainWindow(TfrmMain& window) {
   window.showMaximized();
@@ -632,8 +636,8 @@ void TfrmMain::cmbMinuteChange() { monitor_->cmbMinuteChange(*cmbMinute, *cmbSec
 
 // ---- charts ----
 
-void TfrmMain::ConfigureChart(PESGraph& chart, int seriesCount, int pointCount, TDateTime minX, TDateTime maxX,
-                              float minY, float maxY) {
+void TfrmMain::ConfigureChart(PESGraph& chart, int seriesCount, int pointCount, TDateTime minX,
+                              TDateTime maxX, float minY, float maxY) {
   ::ConfigureChart(AppSettings, chart, seriesCount, pointCount, minX, maxX, minY, maxY);
 }
 

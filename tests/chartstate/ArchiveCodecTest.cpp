@@ -35,7 +35,8 @@ TEST(ArchiveString, WritesTheShortestLengthForm) {
   EXPECT_EQ(written(s254), cat({0xff, 0xfe, 0xff, 0xfe}, utf16le(s254)));
   EXPECT_EQ(written(s255), cat({0xff, 0xfe, 0xff, 0xff, 0xff, 0x00}, utf16le(s255)));
   EXPECT_EQ(written(s65533), cat({0xff, 0xfe, 0xff, 0xff, 0xfd, 0xff}, utf16le(s65533)));
-  EXPECT_EQ(written(s65534), cat({0xff, 0xfe, 0xff, 0xff, 0xff, 0xff, 0xfe, 0xff, 0x00, 0x00}, utf16le(s65534)));
+  EXPECT_EQ(written(s65534),
+            cat({0xff, 0xfe, 0xff, 0xff, 0xff, 0xff, 0xfe, 0xff, 0x00, 0x00}, utf16le(s65534)));
 }
 
 TEST(ArchiveString, ReadsEveryEightAndSixteenBitForm) {
@@ -53,7 +54,8 @@ TEST(ArchiveString, ReadsEveryEightAndSixteenBitForm) {
       {"16-bit, 16-bit length", cat({0xff, 0xfe, 0xff, 0xff, 0x02, 0x00}, ab), u"AB"},
       {"16-bit, 32-bit length", cat({0xff, 0xfe, 0xff, 0xff, 0xff, 0xff, 0x02, 0, 0, 0}, ab), u"AB"},
       {"16-bit, 64-bit length",
-       cat({0xff, 0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x02, 0, 0, 0, 0, 0, 0, 0}, ab), u"AB"},
+       cat({0xff, 0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x02, 0, 0, 0, 0, 0, 0, 0}, ab),
+       u"AB"},
       {"16-bit, lone surrogates", cat({0xff, 0xfe, 0xff, 0x02}, {0x00, 0xd8, 0x01, 0xdc}), u"\xd800\xdc01"},
   };
   for (const auto& c : cases) {
@@ -65,12 +67,14 @@ TEST(ArchiveString, ReadsEveryEightAndSixteenBitForm) {
 
 TEST(ArchiveString, BadLengthsFailWithoutReadingPastTheEnd) {
   const Bytes cases[] = {
-      {0x05, 0x61},                                       // 8-bit text cut short
-      {0xff, 0xfe, 0xff, 0x02, 0x41, 0x00, 0x42},         // 16-bit text one byte short
+      {0x05, 0x61},                                                  // 8-bit text cut short
+      {0xff, 0xfe, 0xff, 0x02, 0x41, 0x00, 0x42},                    // 16-bit text one byte short
       {0xff, 0xfe, 0xff, 0xff, 0xff, 0xff, 0xfe, 0xff, 0xff, 0x7f},  // 2^31 units announced, none there
-      {0xff, 0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0x80, 0, 0, 0, 0},  // above 0x7FFFFFFF
-      {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff},  // 64-bit all ones
-      {0xff, 0xfe},                                       // ends inside the marker
+      {0xff, 0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0x80, 0, 0, 0,
+       0},  // above 0x7FFFFFFF
+      {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+       0xff},        // 64-bit all ones
+      {0xff, 0xfe},  // ends inside the marker
       {},
   };
   for (const Bytes& b : cases) {
@@ -80,8 +84,8 @@ TEST(ArchiveString, BadLengthsFailWithoutReadingPastTheEnd) {
 }
 
 TEST(ArchiveString, WrittenTextsReadBackUnchanged) {
-  for (const std::u16string& s : {std::u16string(u"\u6eab\u5ea6 \u00b0C"), std::u16string(300, char16_t{0xDFFF}),
-                                  std::u16string(u"a\0b", 3)}) {
+  for (const std::u16string& s : {std::u16string(u"\u6eab\u5ea6 \u00b0C"),
+                                  std::u16string(300, char16_t{0xDFFF}), std::u16string(u"a\0b", 3)}) {
     const Bytes b = written(s);
     ArchiveReader r(b.data(), b.size());
     EXPECT_EQ(r.string(), s);
@@ -115,11 +119,21 @@ TEST(ArchiveArray, CountFormFollowsClassAndVersion) {
     uint32_t version;
     Bytes count;
   } cases[] = {
-      {Enc::FloatArray, 0, c16},         {Enc::FloatArray, 2999, c16},       {Enc::FloatArray, 3000, c32},
-      {Enc::DoubleArray, 2999, c16},     {Enc::DoubleArray, 3000, c32},      {Enc::UIntArray, 0, c32},
-      {Enc::DWordArray, 6023, c16},      {Enc::DWordArray, 6024, c32},       {Enc::StringArray, 4022, c16},
-      {Enc::StringArray, 4023, c32},     {Enc::StringArray, 5999, c32},      {Enc::StringArray, 6000, cArchiveCount},
-      {Enc::StringArray, 6099, cArchiveCountLong}, {Enc::StringArray, 6100, c32}, {Enc::FloatArray, 0xFFFFFFFF, c32},
+      {Enc::FloatArray, 0, c16},
+      {Enc::FloatArray, 2999, c16},
+      {Enc::FloatArray, 3000, c32},
+      {Enc::DoubleArray, 2999, c16},
+      {Enc::DoubleArray, 3000, c32},
+      {Enc::UIntArray, 0, c32},
+      {Enc::DWordArray, 6023, c16},
+      {Enc::DWordArray, 6024, c32},
+      {Enc::StringArray, 4022, c16},
+      {Enc::StringArray, 4023, c32},
+      {Enc::StringArray, 5999, c32},
+      {Enc::StringArray, 6000, cArchiveCount},
+      {Enc::StringArray, 6099, cArchiveCountLong},
+      {Enc::StringArray, 6100, c32},
+      {Enc::FloatArray, 0xFFFFFFFF, c32},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "class " << int(c.cls) << " version " << c.version);
@@ -156,12 +170,12 @@ TEST(ArchiveArray, ImpossibleCountsFailBeforeAnythingIsAllocated) {
     Enc cls;
     Bytes bytes;
   } cases[] = {
-      {Enc::UIntArray, {0xff, 0xff, 0xff, 0xff}},                 // negative
-      {Enc::UIntArray, {0xff, 0xff, 0xff, 0x7f, 1, 2, 3, 4}},     // 2^31 - 1 elements, 4 bytes there
+      {Enc::UIntArray, {0xff, 0xff, 0xff, 0xff}},                   // negative
+      {Enc::UIntArray, {0xff, 0xff, 0xff, 0x7f, 1, 2, 3, 4}},       // 2^31 - 1 elements, 4 bytes there
       {Enc::DoubleArray, {0x02, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}},  // one double short
-      {Enc::FloatArray, {0x00, 0x00, 0x00, 0x80}},                // INT_MIN
-      {Enc::StringArray, {0x10, 0, 0, 0, 0x00, 0x00}},            // 16 strings, 2 bytes left
-      {Enc::StringArray, {0x00, 0, 0, 0}},                        // trailer missing
+      {Enc::FloatArray, {0x00, 0x00, 0x00, 0x80}},                  // INT_MIN
+      {Enc::StringArray, {0x10, 0, 0, 0, 0x00, 0x00}},              // 16 strings, 2 bytes left
+      {Enc::StringArray, {0x00, 0, 0, 0}},                          // trailer missing
   };
   for (const auto& c : cases) {
     ArchiveReader r(c.bytes.data(), c.bytes.size());

@@ -1,8 +1,8 @@
 // Whole archives: header forms, where fields land, round trips, cut and over-long archives.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 
 #include "Archive.h"
 #include "ArchiveCodec.h"
@@ -16,7 +16,9 @@ namespace {
 
 // Fields that do not come back as written: those the reader drops (the cursors, the bitmap handles,
 // ReservedZero) and those it clamps.
-bool readerAdjusts(const FieldDesc& f) { return f.block == Block::Main && (f.flags & (DROP | CLAMP_0_300)) != 0; }
+bool readerAdjusts(const FieldDesc& f) {
+  return f.block == Block::Main && (f.flags & (DROP | CLAMP_0_300)) != 0;
+}
 
 enum Expect { Skip, FromArchive, KeptFromChart };
 
@@ -31,11 +33,11 @@ void expectElements(const ChartState& after, const ChartState& from, const Chart
     const bool fromArchive = e == FromArchive;
     const Value& want = fromArchive ? *f[i].value : *b[i].value;
     EXPECT_TRUE(sameValue(*a[i].value, want))
-        << (a[i].field->block == Block::Root ? "root" : "main") << " field " << a[i].field->number << " index "
-        << a[i].index << (fromArchive ? " should come from the archive" : " should keep the chart's value");
+        << (a[i].field->block == Block::Root ? "root" : "main") << " field " << a[i].field->number
+        << " index " << a[i].index
+        << (fromArchive ? " should come from the archive" : " should keep the chart's value");
   }
 }
-
 
 }  // namespace
 
@@ -51,10 +53,10 @@ TEST(ArchiveHeader, EmptyTagLoadsAndChangesOnlyTheRedrawState) {
   Bytes empty(kArchiveTagEmpty, kArchiveTagEmpty + 16);
   empty.insert(empty.end(), {0x12, 0x34, 0x56, 0x78});
   for (const Bytes& block : {empty, [&] {
-         Bytes b = empty;  // whatever follows the header is never read
-         b.insert(b.end(), 50, 0xEE);
-         return b;
-       }()}) {
+                               Bytes b = empty;  // whatever follows the header is never read
+                               b.insert(b.end(), 50, 0xEE);
+                               return b;
+                             }()}) {
     ChartState chart = variedChart(4);
     chart.Property2905 = 0;
     chart.Property3328 = 77;
@@ -83,8 +85,9 @@ TEST(ArchiveHeader, UntaggedArchiveIsReadFromOffsetZeroWithSixteenBitCountsUpToF
   EXPECT_EQ(r.kind, ArchiveKind::Untagged);
   EXPECT_EQ(r.bytesRead, untagged.size());
   // Fields 207 on, the cursor fields included, keep the chart's values.
-  expectElements(chart, source, before,
-                 [](const FieldDesc& f) { return f.block == Block::Root || f.number <= 206 ? FromArchive : KeptFromChart; });
+  expectElements(chart, source, before, [](const FieldDesc& f) {
+    return f.block == Block::Root || f.number <= 206 ? FromArchive : KeptFromChart;
+  });
 }
 
 TEST(ArchiveHeader, TaggedVersionOneHoldsTheRootBlockOnly) {
@@ -114,7 +117,8 @@ TEST(ArchiveLayout, RootBlockOfAnEmptyChartFollowsItsComposition) {
   const size_t rootSize = 110 * 4 + 10 * 4 + 2 * 4 + 12 * 4 + 6 * (4 + 4 + 4);
   const Bytes a = store(ChartState{});
   const auto spans = elementSpans(a);
-  const auto firstMain = std::find_if(spans.begin(), spans.end(), [](auto& s) { return s.field->block == Block::Main; });
+  const auto firstMain =
+      std::find_if(spans.begin(), spans.end(), [](auto& s) { return s.field->block == Block::Main; });
   ASSERT_NE(firstMain, spans.end());
   EXPECT_EQ(firstMain->offset - 20, rootSize);
   EXPECT_EQ(slice(a, 20, 12), Bytes(12, 0));  // XData, YData, ZData: three zero counts
@@ -125,18 +129,19 @@ TEST(ArchiveLayout, PropertiesLandAtTheirFieldsPlaces) {
   // fields 1-15 take 60 bytes; each axis of loop L1 takes 204 (25 int32, 2 strings, 12 doubles).
   // Each text set below lengthens everything after it by two bytes per code unit.
   ChartState c;
-  c.setMainTitle(u"Hi");                                             // +4 from here on
+  c.setMainTitle(u"Hi");  // +4 from here on
   c.setFloat(KV527_ATTR(FontSizeGlobalCntl), 0, 1.0f);
   c.setYAxisColor(0, static_cast<int32_t>(0xFF0000FF));
-  c.setYAxisLabel(2, u"Y");                                          // +2 more
-  c.setXAxisLabel(u"Time");                                          // +8 more
+  c.setYAxisLabel(2, u"Y");  // +2 more
+  c.setXAxisLabel(u"Time");  // +8 more
   c.setNullDataValueY(999.9);
   const Bytes a = store(c);
   const size_t axis0 = 20 + 608 + 60, afterLoop = axis0 + 6 * 204;
-  EXPECT_EQ(slice(a, 148, 8), (Bytes{0xff, 0xfe, 0xff, 0x02, 'H', 0, 'i', 0}));       // root field 33
-  EXPECT_EQ(slice(a, 612 + 4, 4), (Bytes{0x00, 0x00, 0x80, 0x3f}));                    // root field 137
-  EXPECT_EQ(slice(a, axis0 + 188 + 4, 4), (Bytes{0xff, 0x00, 0x00, 0xff}));             // field 51, axis 0
-  EXPECT_EQ(slice(a, axis0 + 2 * 204 + 24 + 4, 6), (Bytes{0xff, 0xfe, 0xff, 0x01, 'Y', 0}));  // field 22, axis 2
+  EXPECT_EQ(slice(a, 148, 8), (Bytes{0xff, 0xfe, 0xff, 0x02, 'H', 0, 'i', 0}));  // root field 33
+  EXPECT_EQ(slice(a, 612 + 4, 4), (Bytes{0x00, 0x00, 0x80, 0x3f}));              // root field 137
+  EXPECT_EQ(slice(a, axis0 + 188 + 4, 4), (Bytes{0xff, 0x00, 0x00, 0xff}));      // field 51, axis 0
+  EXPECT_EQ(slice(a, axis0 + 2 * 204 + 24 + 4, 6),
+            (Bytes{0xff, 0xfe, 0xff, 0x01, 'Y', 0}));  // field 22, axis 2
   EXPECT_EQ(slice(a, afterLoop + 16 + 6, 12),
             (Bytes{0xff, 0xfe, 0xff, 0x04, 'T', 0, 'i', 0, 'm', 0, 'e', 0}));  // field 59
   const double nullY = 999.9;
@@ -149,7 +154,8 @@ TEST(ArchiveLayout, PropertiesLandAtTheirFieldsPlaces) {
 }
 
 TEST(ArchiveLayout, DataValuesAreOrderedBySubsetOrByPoint) {
-  // Subset 1, point 1 of 3 subsets and 2 points: element 1 x 3 + 1 point by point, 1 x 2 + 1 subset by subset.
+  // Subset 1, point 1 of 3 subsets and 2 points: element 1 x 3 + 1 point by point, 1 x 2 + 1 subset by
+  // subset.
   for (const auto& [subsetByPoint, element] : {std::pair{0, 4}, std::pair{1, 3}}) {
     SCOPED_TRACE("SubsetByPoint " + std::to_string(subsetByPoint));
     ChartState c;
@@ -173,7 +179,8 @@ TEST(ArchiveRoundTrip, EveryFieldComesBackButTheCursorsAndTheSecondStoreIsStable
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.version, kCurrentArchiveVersion);
   EXPECT_EQ(r.bytesRead, first.size());
-  expectElements(loaded, source, before, [](const FieldDesc& f) { return readerAdjusts(f) ? Skip : FromArchive; });
+  expectElements(loaded, source, before,
+                 [](const FieldDesc& f) { return readerAdjusts(f) ? Skip : FromArchive; });
   EXPECT_EQ(loaded.ArrowCursor(), 1);
   EXPECT_EQ(loaded.ZoomCursor() | loaded.NoDropCursor() | loaded.HandCursor(), 0);
 
@@ -210,7 +217,8 @@ TEST(ArchiveCut, ACutAnywhereFailsAndKeepsWhatWasReadBeforeIt) {
   // Storage slot of each element: fields written twice share one.
   const ChartLayout& layout = ChartLayout::instance();
   std::vector<size_t> slotOf;
-  forEachElement(0, kRowCount, [&](size_t r, int index) { slotOf.push_back(layout.base[layout.rowKey[r]] + index); });
+  forEachElement(0, kRowCount,
+                 [&](size_t r, int index) { slotOf.push_back(layout.base[layout.rowKey[r]] + index); });
   const size_t slotCount = layout.initial.size();
 
   // Cuts inside and at the last byte of elements all along the archive: of every element when the

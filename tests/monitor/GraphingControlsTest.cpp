@@ -46,10 +46,7 @@ TEST_F(GraphingControlsTest, SamplingRateFromMinutesAndSeconds) {
   };
   const Case cases[] = {
       {0, 0, 1, 1},  // "00" and "00" select "01": never a rate of 0
-      {60, 60, 3660, 60},
-      {1, 30, 90, 30},
-      {0, 5, 5, 5},
-      {2, 0, 120, 0},
+      {60, 60, 3660, 60}, {1, 30, 90, 30}, {0, 5, 5, 5}, {2, 0, 120, 0},
   };
   for (const Case& c : cases) {
     cmbMinute.setCurrentIndex(c.minute);

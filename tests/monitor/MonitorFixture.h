@@ -14,6 +14,7 @@
 #include "LiveMonitor.h"
 #include "PanelHost.h"
 #include "TestApp.h"
+#include "UGraph.h"
 #include "UPanel.h"
 #include "VirtualClock.h"
 
@@ -70,7 +71,8 @@ class RecordingMainWindow : public PanelHost, public LinkWindow, public LinkTime
 };
 
 // A live frame: 0x02, the status bytes, three big-endian values in tenths, the checksum, 0x03.
-inline std::array<uint8_t, 11> LiveFrame(uint8_t status1, uint8_t status2, uint16_t rh, uint16_t t, uint16_t td) {
+inline std::array<uint8_t, 11> LiveFrame(uint8_t status1, uint8_t status2, uint16_t rh, uint16_t t,
+                                         uint16_t td) {
   std::array<uint8_t, 11> f{0x02,
                             status1,
                             status2,
@@ -148,3 +150,11 @@ class MonitorTest : public ::testing::Test, protected WithApp {
 
 constexpr int B = kLcdBlank;
 constexpr int M = kLcdMinus;
+
+// The main window's side of graph windows.
+struct RecordingGraphHost : GraphHost {
+  bool UndoZoomEnabled = false;
+  bool RealTimeGraphChecked = false;
+  void SetUndoZoomEnabled(bool enabled) override { UndoZoomEnabled = enabled; }
+  void SetRealTimeGraphChecked(bool checked) override { RealTimeGraphChecked = checked; }
+};

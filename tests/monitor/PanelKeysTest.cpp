@@ -26,7 +26,9 @@ TEST_F(PanelKeysTest, EachKeySendsItsFrameWithThePortTakenFromTheLink) {
     TPanelKey* TfrmPanel::*key;
     uint8_t letter;
   };
-  const Case cases[] = {{&TfrmPanel::btnREL, 'E'}, {&TfrmPanel::btnHOLD, 'H'}, {&TfrmPanel::btnTT, 'T'},
+  const Case cases[] = {{&TfrmPanel::btnREL, 'E'},
+                        {&TfrmPanel::btnHOLD, 'H'},
+                        {&TfrmPanel::btnTT, 'T'},
                         {&TfrmPanel::btnCF, 'C'}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "key " << char(c.letter));

@@ -77,8 +77,7 @@ TEST(DisplayDigits, MainDisplayBlanksLeadingZerosButKeepsTheUnitDigit) {
       {2200, false, false, false, {B, 2, 2, 0, 0}},  // td 220.0
       {1005, false, false, false, {B, 1, 0, 0, 5}},  // a zero inside is drawn
       {0, true, false, false, {B, B, B, 0, 0}},      // minus zero has no minus
-      {1000, false, false, true, {B, B, B, B, B}},
-      {50001, false, true, false, {B, M, M, M, M}},
+      {1000, false, false, true, {B, B, B, B, B}},  {50001, false, true, false, {B, M, M, M, M}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MainDisplayDigits(c.raw, Reading(c.raw, c.negative, c.overload, c.outOfRange)), c.shown)
@@ -93,10 +92,10 @@ TEST(DisplayDigits, SubDisplayPutsTheMinusInTheThousandsPlace) {
     SubDigitIndexes shown;
   };
   const Case cases[] = {
-      {234, false, false, false, {B, 2, 3, 4}},  {2200, false, false, false, {2, 2, 0, 0}},
-      {250, true, false, false, {M, 2, 5, 0}},   {32, true, false, false, {M, B, 3, 2}},
-      {5, false, false, false, {B, B, 0, 5}},    {1000, false, false, false, {1, 0, 0, 0}},
-      {2201, false, false, true, {B, B, B, B}},  {65535, false, true, false, {M, M, M, M}},
+      {234, false, false, false, {B, 2, 3, 4}}, {2200, false, false, false, {2, 2, 0, 0}},
+      {250, true, false, false, {M, 2, 5, 0}},  {32, true, false, false, {M, B, 3, 2}},
+      {5, false, false, false, {B, B, 0, 5}},   {1000, false, false, false, {1, 0, 0, 0}},
+      {2201, false, false, true, {B, B, B, B}}, {65535, false, true, false, {M, M, M, M}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SubDisplayDigits(c.raw, Reading(c.raw, c.negative, c.overload, c.outOfRange)), c.shown)

@@ -75,7 +75,8 @@ TEST(PanelPictures, FrontAndPlacesFitTheWindow) {
     EXPECT_EQ(PanelArt::IndicatorPicture(which).size(), PanelArt::IndicatorPlace(which).size()) << i;
   }
   // Digits of one display never overlap each other or the decimal point.
-  for (int i = 0; i < 4; ++i) EXPECT_FALSE(PanelArt::MainDigitPlace(i).intersects(PanelArt::MainDigitPlace(i + 1)));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_FALSE(PanelArt::MainDigitPlace(i).intersects(PanelArt::MainDigitPlace(i + 1)));
   EXPECT_FALSE(PanelArt::MainPointPlace().intersects(PanelArt::MainDigitPlace(3)));
   EXPECT_FALSE(PanelArt::MainPointPlace().intersects(PanelArt::MainDigitPlace(4)));
   EXPECT_FALSE(PanelArt::SubPointPlace().intersects(PanelArt::SubDigitPlace(2)));

@@ -23,7 +23,8 @@ class PanelWindowTest : public MonitorTest {
     QCoreApplication::sendEvent(picture, &press);
     QMouseEvent move(QEvent::MouseMove, at + by, global + by, Qt::NoButton, button, Qt::NoModifier);
     QCoreApplication::sendEvent(picture, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, at + by, global + by, button, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at + by, global + by, button, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(picture, &release);
   }
 

@@ -71,11 +71,11 @@ TEST_F(RealTimeListTest, BadChannelsShowOL) {
   };
   // Each sample's td bytes differ from the one before, so td is decoded again every time.
   const Case cases[] = {
-      {1000, 234, 112, {"OL", "23,4", "11,2"}},      // %RH 100.0 is out of range
-      {456, 60000, 113, {"45,6", "OL", "OL"}},       // temperature overload makes td one too
-      {456, 2201, 114, {"45,6", "OL", "11,4"}},      // temperature out of range
-      {60000, 234, 115, {"OL", "23,4", "OL"}},       // %RH overload
-      {456, 2200, 2201, {"45,6", "220,0", "OL"}},    // td out of range
+      {1000, 234, 112, {"OL", "23,4", "11,2"}},    // %RH 100.0 is out of range
+      {456, 60000, 113, {"45,6", "OL", "OL"}},     // temperature overload makes td one too
+      {456, 2201, 114, {"45,6", "OL", "11,4"}},    // temperature out of range
+      {60000, 234, 115, {"OL", "23,4", "OL"}},     // %RH overload
+      {456, 2200, 2201, {"45,6", "220,0", "OL"}},  // td out of range
   };
   int row = 0;
   for (const Case& c : cases) {

@@ -1,20 +1,20 @@
 // The real serial port against a pseudo-terminal: the test holds the master side and plays the
 // meter. Waits for the kernel poll with a generous limit; nothing here asserts on time.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QThread>
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <poll.h>
-#include <termios.h>
 #include <thread>
-#include <unistd.h>
 
 #include "PosixComPort.h"
 #include "ScopedEnv.h"
@@ -69,7 +69,8 @@ class Pty {
     }));
   }
   // Reads until `count` bytes came, draining the port's queue by `pump` meanwhile.
-  Bytes Receive(size_t count, const std::function<void()>& pump = [] {}) {
+  Bytes Receive(
+      size_t count, const std::function<void()>& pump = [] {}) {
     return ReceiveUntil([count](const Bytes& got) { return got.size() >= count; }, pump);
   }
   Bytes ReceiveUntil(const std::function<bool(const Bytes&)>& complete, const std::function<void()>& pump) {
@@ -117,7 +118,9 @@ struct PortRig {
 
 class ErrorBoxRecorder {
  public:
-  ErrorBoxRecorder() { previous_ = SetErrorBoxHandler([this](const QString& m) { shown.push_back(m.toStdString()); }); }
+  ErrorBoxRecorder() {
+    previous_ = SetErrorBoxHandler([this](const QString& m) { shown.push_back(m.toStdString()); });
+  }
   ~ErrorBoxRecorder() { SetErrorBoxHandler(std::move(previous_)); }
   std::vector<std::string> shown;
 
@@ -140,7 +143,8 @@ TEST(PosixComPortTest, OpensAt9600EightNoneOneRawWithoutFlowControl) {
   EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
   EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
   EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
-  EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | BRKINT | PARMRK), 0u);
+  EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | BRKINT | PARMRK),
+            0u);
   EXPECT_EQ(t.c_oflag & OPOST, 0u);
   EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN), 0u);
   EXPECT_EQ(t.c_cc[VMIN], 0);
@@ -211,7 +215,8 @@ TEST(PosixComPortTest, PurgesDiscardWaitingInputAndQueuedOutput) {
   ASSERT_GE(got.size(), 3u);
   EXPECT_LT(got.size(), bulk.size()) << "queued bytes were sent after the purge";
   EXPECT_EQ(Bytes(got.end() - 3, got.end()), end);
-  EXPECT_TRUE(std::equal(got.begin(), got.end() - 3, bulk.begin())) << "what went out before the purge stays in order";
+  EXPECT_TRUE(std::equal(got.begin(), got.end() - 3, bulk.begin()))
+      << "what went out before the purge stays in order";
   EXPECT_TRUE(rig.errors.empty());
 }
 
@@ -285,8 +290,8 @@ TEST(PosixComPortTest, HandlerMayCloseOrDestroyItsPort) {
 
 struct HangUpCase {
   const char* name;
-  bool withHandler;        // OnError answers caAbort; without it the error box shows the error
-  bool watchingReceive;    // the receive watch finds the hang-up; else the next operation does
+  bool withHandler;      // OnError answers caAbort; without it the error box shows the error
+  bool watchingReceive;  // the receive watch finds the hang-up; else the next operation does
 };
 
 class HangUpTest : public testing::TestWithParam<HangUpCase> {};
@@ -319,8 +324,9 @@ TEST_P(HangUpTest, PeerHangUpIsReportedOnceAndClosesThePort) {
   }
   EXPECT_FALSE(rig.port.Active());
   EXPECT_EQ(runs, 0);
-  const std::vector<std::string>& reports =
-      c.withHandler ? rig.errors : c.watchingReceive ? box.shown : raised;
+  const std::vector<std::string>& reports = c.withHandler       ? rig.errors
+                                            : c.watchingReceive ? box.shown
+                                                                : raised;
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_THAT(reports[0], HasSubstr("disconnected"));
   EXPECT_THAT(reports[0], HasSubstr(rig.pty.Path().toStdString()));
@@ -420,11 +426,11 @@ TEST_P(OpenFailureTest, GoesThroughOnErrorThenAbortsOrFailsByAction) {
 
 INSTANTIATE_TEST_SUITE_P(
     PosixComPort, OpenFailureTest,
-    testing::Values(OpenFailureCase{"missing_abort", "/dev/kv527-no-such-port", caAbort, true, "No such file"},
-                    OpenFailureCase{"missing_fail", "/dev/kv527-no-such-port", caFail, false, "No such file"},
-                    OpenFailureCase{"missing_no_handler", "/dev/kv527-no-such-port", std::nullopt, false,
-                                    "No such file"},
-                    OpenFailureCase{"not_a_terminal", "/dev/null", caFail, false, "not a serial port"}),
+    testing::Values(
+        OpenFailureCase{"missing_abort", "/dev/kv527-no-such-port", caAbort, true, "No such file"},
+        OpenFailureCase{"missing_fail", "/dev/kv527-no-such-port", caFail, false, "No such file"},
+        OpenFailureCase{"missing_no_handler", "/dev/kv527-no-such-port", std::nullopt, false, "No such file"},
+        OpenFailureCase{"not_a_terminal", "/dev/null", caFail, false, "not a serial port"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PosixComPortTest, OperationsOnAClosedPortAreErrorsExceptPurgeInput) {
@@ -463,7 +469,8 @@ TEST_P(PortListTest, ListPortNamesFollowsKV527_PORTS) {
 INSTANTIATE_TEST_SUITE_P(
     ComPort, PortListTest,
     testing::Values(PortListCase{"two", "ttyUSB0:/tmp/kv527-meter", {"ttyUSB0", "/tmp/kv527-meter"}},
-                    PortListCase{"empty_means_none", "", {}}, PortListCase{"stray_colons", ":A::B:", {"A", "B"}}),
+                    PortListCase{"empty_means_none", "", {}},
+                    PortListCase{"stray_colons", ":A::B:", {"A", "B"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ComPortTest, DevicePathOfAPortName) {

@@ -1,5 +1,3 @@
-#include "DateTime.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "DateTime.h"
 #include "QtPrinters.h"
 #include "ScopedEnv.h"
 
@@ -62,12 +61,20 @@ TEST_F(DateTimeTest, EncodesAndDecodesCalendarDates) {
 
 TEST_F(DateTimeTest, RejectsDatesAndTimesThatDoNotExist) {
   const DateTimeParts bad[] = {
-      {2023, 2, 29}, {2024, 13, 1}, {2024, 0, 1},         {2024, 4, 31},       {0, 1, 1},
-      {10000, 1, 1}, {2024, 1, 1, 24}, {2024, 1, 1, 0, 60}, {2024, 1, 1, 0, 0, 60}, {2024, 1, 1, 0, 0, 0, 1000},
+      {2023, 2, 29},
+      {2024, 13, 1},
+      {2024, 0, 1},
+      {2024, 4, 31},
+      {0, 1, 1},
+      {10000, 1, 1},
+      {2024, 1, 1, 24},
+      {2024, 1, 1, 0, 60},
+      {2024, 1, 1, 0, 0, 60},
+      {2024, 1, 1, 0, 0, 0, 1000},
   };
   for (const DateTimeParts& p : bad) {
-    SCOPED_TRACE(testing::Message() << p.Year << "-" << p.Month << "-" << p.Day << " " << p.Hour << ":" << p.Minute
-                                    << ":" << p.Second << "." << p.MSec);
+    SCOPED_TRACE(testing::Message() << p.Year << "-" << p.Month << "-" << p.Day << " " << p.Hour << ":"
+                                    << p.Minute << ":" << p.Second << "." << p.MSec);
     TDateTime t = 123;
     EXPECT_FALSE(TryEncodeDateTime(p, t));
     EXPECT_EQ(t, 123);
@@ -84,8 +91,9 @@ TEST_F(DateTimeTest, DecodingRoundsToTheMillisecondAndRefusesWhatHasNoTime) {
   EXPECT_EQ(p.Day, 1);
   EXPECT_EQ(p.Hour + p.Minute + p.Second + p.MSec, 0);
 
-  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                     -std::numeric_limits<double>::infinity(), kMinDateTime - 1, kMaxDateTimeExclusive, 1e300}) {
+  for (double bad :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), kMinDateTime - 1, kMaxDateTimeExclusive, 1e300}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(DecodeDateTime(bad, p));
     EXPECT_FALSE(DateTimeToQt(bad).isValid());
@@ -118,7 +126,7 @@ TEST_F(DateTimeTest, ConvertsBetweenLocalTimeAndTheChartsUtcMilliseconds) {
     qint64 utcMs;
   };
   const Case cases[] = {
-      {EncodeDateTime(2024, 7, 1, 14, 0, 0), 1719835200000LL},         // summer: UTC+2
+      {EncodeDateTime(2024, 7, 1, 14, 0, 0), 1719835200000LL},        // summer: UTC+2
       {EncodeDateTime(2024, 1, 15, 13, 0, 0, 500), 1705320000500LL},  // winter: UTC+1
       {EncodeDateTime(1970, 1, 1, 1, 0, 0), 0},
   };
@@ -142,14 +150,10 @@ TEST_F(DateTimeTest, LocaleFormatsBecomeTheProgramsPictures) {
     char decimal;
   };
   const Case cases[] = {
-      {"en_US", "M/d/yy", "h:mm:ss AP", ':', '.'},
-      {"en_GB", "dd/MM/yyyy", "HH:mm:ss", ':', '.'},
-      {"de_DE", "dd.MM.yy", "HH:mm:ss", ':', ','},
-      {"fi_FI", "d.M.yyyy", "H.mm.ss", '.', ','},
-      {"zh_TW", "yyyy/M/d", "APh:mm:ss", ':', '.'},
-      {"ko_KR", "yy. M. d.", "AP h:mm:ss", ':', '.'},
-      {"bg_BG", "d.MM.yy 'г'.", "H:mm:ss 'ч'.", ':', ','},
-      {"C", "MM/dd/yyyy", "HH:mm:ss", ':', '.'},
+      {"en_US", "M/d/yy", "h:mm:ss AP", ':', '.'},         {"en_GB", "dd/MM/yyyy", "HH:mm:ss", ':', '.'},
+      {"de_DE", "dd.MM.yy", "HH:mm:ss", ':', ','},         {"fi_FI", "d.M.yyyy", "H.mm.ss", '.', ','},
+      {"zh_TW", "yyyy/M/d", "APh:mm:ss", ':', '.'},        {"ko_KR", "yy. M. d.", "AP h:mm:ss", ':', '.'},
+      {"bg_BG", "d.MM.yy 'г'.", "H:mm:ss 'ч'.", ':', ','}, {"C", "MM/dd/yyyy", "HH:mm:ss", ':', '.'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
@@ -241,16 +245,26 @@ TEST_F(DateTimeTest, StrToIntReadsDecimalAndHexadecimal) {
     int value;
   };
   const Case good[] = {
-      {"0", 0},           {"123", 123},          {"-45", -45},       {"+7", 7},
-      {"  12", 12},       {"0x1F", 31},          {"0X1f", 31},       {"$FF", 255},
-      {"-$10", -16},      {"$FFFFFFFF", -1},     {"0x80000000", INT32_MIN},
-      {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN}, {"007", 7},
+      {"0", 0},
+      {"123", 123},
+      {"-45", -45},
+      {"+7", 7},
+      {"  12", 12},
+      {"0x1F", 31},
+      {"0X1f", 31},
+      {"$FF", 255},
+      {"-$10", -16},
+      {"$FFFFFFFF", -1},
+      {"0x80000000", INT32_MIN},
+      {"2147483647", INT32_MAX},
+      {"-2147483648", INT32_MIN},
+      {"007", 7},
   };
   for (const Case& c : good) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(StrToInt(Str(c.text)), c.value);
   }
-  const char* bad[] = {"",    "abc", "12 ", "1.5", "0x",          "$",           "2147483648", "-2147483649",
+  const char* bad[] = {"",           "abc", "12 ",  "1.5", "0x",   "$",  "2147483648", "-2147483649",
                        "$100000000", "- 5", "１２", "12a", "0x1G", "--1"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
@@ -277,16 +291,17 @@ TEST_F(DateTimeTest, StrToFloatTakesOnlyTheLocalesSeparator) {
     EXPECT_DOUBLE_EQ(StrToFloat(Str(c.text)), c.value);
   }
   const Case bad[] = {
-      {"en_US", "45,6", 0}, {"en_US", "", 0},    {"en_US", "abc", 0},   {"en_US", "1e", 0},
-      {"en_US", "1.2.3", 0}, {"en_US", "1e999", 0}, {"en_US", "nan", 0}, {"en_US", "inf", 0},
-      {"en_US", ".", 0},    {"en_US", "OL", 0},  {"en_US", "1,000", 0}, {"de_DE", "45.6", 0},
+      {"en_US", "45,6", 0},  {"en_US", "", 0},      {"en_US", "abc", 0},   {"en_US", "1e", 0},
+      {"en_US", "1.2.3", 0}, {"en_US", "1e999", 0}, {"en_US", "nan", 0},   {"en_US", "inf", 0},
+      {"en_US", ".", 0},     {"en_US", "OL", 0},    {"en_US", "1,000", 0}, {"de_DE", "45.6", 0},
   };
   for (const Case& c : bad) {
     SCOPED_TRACE(testing::Message() << c.locale << " " << c.text);
     SetLocaleForTesting(QLocale(QString::fromLatin1(c.locale)));
     EXPECT_THROW(StrToFloat(Str(c.text)), EConvertError);
   }
-  EXPECT_EQ(ConversionMessage([] { StrToFloat(QStringLiteral("x")); }), "'x' is not a valid floating point value");
+  EXPECT_EQ(ConversionMessage([] { StrToFloat(QStringLiteral("x")); }),
+            "'x' is not a valid floating point value");
 }
 
 TEST_F(DateTimeTest, StrToDateTimeReadsTheUsersDatesAndTimes) {
@@ -341,15 +356,16 @@ TEST_F(DateTimeTest, StrToDateTimeReadsTheUsersDatesAndTimes) {
     SetLocaleForTesting(QLocale(QString::fromLatin1(c.locale)));
     EXPECT_THROW(StrToDateTime(Str(c.text)), EConvertError);
   }
-  EXPECT_EQ(ConversionMessage([] { StrToDateTime(QStringLiteral("abc")); }), "'abc' is not a valid date and time");
+  EXPECT_EQ(ConversionMessage([] { StrToDateTime(QStringLiteral("abc")); }),
+            "'abc' is not a valid date and time");
 }
 
 // What the program writes into a table, date and time, reads back to the same second in every locale.
 TEST_F(DateTimeTest, WrittenDatesAndTimesReadBack) {
   const TDateTime times[] = {EncodeDateTime(2024, 3, 5, 14, 7, 9), EncodeDateTime(2031, 12, 31, 0, 0, 0),
                              EncodeDateTime(2000, 1, 1, 12, 59, 59)};
-  for (const char* locale : {"en_US", "en_GB", "de_DE", "fr_FR", "fi_FI", "zh_TW", "ja_JP", "ko_KR", "hu_HU", "bg_BG",
-                             "ar_EG", "sv_SE", "nl_NL", "C"}) {
+  for (const char* locale : {"en_US", "en_GB", "de_DE", "fr_FR", "fi_FI", "zh_TW", "ja_JP", "ko_KR", "hu_HU",
+                             "bg_BG", "ar_EG", "sv_SE", "nl_NL", "C"}) {
     SetLocaleForTesting(QLocale(QString::fromLatin1(locale)));
     for (TDateTime t : times) {
       const QString longText = FormatShortDate(t) + QLatin1Char(' ') + FormatLongTime(t);

@@ -59,8 +59,9 @@ TEST(FakeComPortTest, FirstMatchingRuleWithUsesLeftAnswers) {
   FakeDevice& meter = rig.devices.Add("A");
   meter.OnCommand('K').Once().Reply(1, Text("first"));
   meter.OnCommand('K').Reply(1, Text("again"));
-  meter.On([](const Bytes& w) { return w.size() == 10 && w[1] == 'S'; })
-      .Reply(1, [](const Bytes& w) { return Bytes(w.begin() + 1, w.begin() + 3); });
+  meter.On([](const Bytes& w) { return w.size() == 10 && w[1] == 'S'; }).Reply(1, [](const Bytes& w) {
+    return Bytes(w.begin() + 1, w.begin() + 3);
+  });
   rig.Open("A");
 
   auto exchange = [&](const Bytes& frame) {

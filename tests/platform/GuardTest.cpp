@@ -13,7 +13,8 @@ namespace {
 class ErrorBoxRecorder {
  public:
   ErrorBoxRecorder() {
-    previous_ = SetErrorBoxHandler([this](const QString& message) { shown.push_back(message.toStdString()); });
+    previous_ =
+        SetErrorBoxHandler([this](const QString& message) { shown.push_back(message.toStdString()); });
   }
   ~ErrorBoxRecorder() { SetErrorBoxHandler(std::move(previous_)); }
   std::vector<std::string> shown;
@@ -39,7 +40,8 @@ TEST_P(GuardTest, ShowsWhatTheHandlerRaised) {
 INSTANTIATE_TEST_SUITE_P(
     Guard, GuardTest,
     testing::Values(GuardCase{"returns", [] {}, {}}, GuardCase{"abort", [] { throw EAbort(); }, {}},
-                    GuardCase{"port_error", [] { throw EComError("Serial port \"/dev/A\" is not open"); },
+                    GuardCase{"port_error",
+                              [] { throw EComError("Serial port \"/dev/A\" is not open"); },
                               {"Serial port \"/dev/A\" is not open"}},
                     GuardCase{"std_exception", [] { throw std::runtime_error("disk full"); }, {"disk full"}},
                     GuardCase{"unknown", [] { throw 42; }, {"Unknown error"}},

@@ -1,5 +1,3 @@
-#include "StringGrid.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +9,7 @@
 #include <stdexcept>
 
 #include "QtPrinters.h"
+#include "StringGrid.h"
 #include "TestApp.h"
 
 namespace {
@@ -96,7 +95,8 @@ TEST_F(StringGridTest, ChangingTheCountsDropsOrAddsEmptyRowsAndColumns) {
   bool repainted = false;
   for (const QList<QVariant>& signal : changed) {
     const auto topLeft = signal[0].value<QModelIndex>(), bottomRight = signal[1].value<QModelIndex>();
-    repainted |= topLeft.row() <= 2 && bottomRight.row() >= 2 && topLeft.column() <= 0 && bottomRight.column() >= 0;
+    repainted |=
+        topLeft.row() <= 2 && bottomRight.row() >= 2 && topLeft.column() <= 0 && bottomRight.column() >= 0;
   }
   EXPECT_TRUE(repainted) << "cell (1,3) was not repainted";
 
@@ -229,8 +229,9 @@ TEST_F(StringGridTest, FixedCellsTakeTheGridsFontAndFixedColor) {
   bold.setBold(true);
   grid.setFont(bold);
   grid.SetFixedColor(Qt::white);
-  for (QWidget* part : {static_cast<QWidget*>(grid.View()), static_cast<QWidget*>(grid.View()->horizontalHeader()),
-                        static_cast<QWidget*>(grid.View()->verticalHeader())}) {
+  for (QWidget* part :
+       {static_cast<QWidget*>(grid.View()), static_cast<QWidget*>(grid.View()->horizontalHeader()),
+        static_cast<QWidget*>(grid.View()->verticalHeader())}) {
     SCOPED_TRACE(part->metaObject()->className());
     EXPECT_EQ(part->font().pixelSize(), 11);
     EXPECT_TRUE(part->font().bold());

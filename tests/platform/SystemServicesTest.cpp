@@ -1,17 +1,15 @@
-#include "SystemServices.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <sys/stat.h>
-
 #include "QtPrinters.h"
 #include "RecordedUrls.h"
 #include "ScopedEnv.h"
+#include "SystemServices.h"
 #include "TestApp.h"
 #include "VersionBlock.h"
 
@@ -233,4 +231,3 @@ TEST_F(SystemServicesTest, MissingOrBrokenVersionInformationReadsEmpty) {
 }
 
 }  // namespace
-

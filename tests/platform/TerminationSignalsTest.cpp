@@ -1,6 +1,5 @@
-#include "TerminationSignals.h"
-
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -9,9 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include <pthread.h>
-
 #include "Errors.h"
+#include "TerminationSignals.h"
 #include "TestApp.h"
 
 namespace {
@@ -58,7 +56,8 @@ TEST_F(TerminationSignalsTest, HandlersBeforeAndAfterAreTheOnesFoundBefore) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  struct sigaction oldInt {}, oldTerm {};
+  struct sigaction oldInt {
+  }, oldTerm{};
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGTERM, &ignore, &oldTerm);
   {

@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DialogButtons,
     testing::Values(
         ButtonCase{"OpenSaveSets", [] { return new TfrmOpenSave(nullptr); }, Click("btnOpenSets"), 1},
-        ButtonCase{"OpenSaveSingleSet", [] { return new TfrmOpenSave(nullptr); }, Click("btnOpenSingleSet"), 7},
+        ButtonCase{"OpenSaveSingleSet", [] { return new TfrmOpenSave(nullptr); }, Click("btnOpenSingleSet"),
+                   7},
         ButtonCase{"OpenSaveGraph", [] { return new TfrmOpenSave(nullptr); }, Click("btnOpenGraph"), 9},
         ButtonCase{"OpenSaveCancel", [] { return new TfrmOpenSave(nullptr); }, Click("Button1"), 2},
         // Without a Cancel button Escape does nothing; the loop goes on until a button ends it.
@@ -90,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonCase{"SetupScaleCancel", [] { return new TfrmSetupScale(nullptr); }, Click("BitBtn2"), 2},
         ButtonCase{"SetupScaleCloseBox", [] { return new TfrmSetupScale(nullptr); },
                    [](QWidget* w) { w->close(); }, 2},
-        ButtonCase{"PrintProgressCancel", [] { return new TfrmPrintProgress(nullptr); }, Click("BitBtn1"), 2}),
+        ButtonCase{"PrintProgressCancel", [] { return new TfrmPrintProgress(nullptr); }, Click("BitBtn1"),
+                   2}),
     [](const testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
 
 TEST(ModelessWindows, CancelOnlySetsTheResultUntilTheCallerLooks) {
@@ -109,8 +111,8 @@ TEST(ModelessWindows, CancelOnlySetsTheResultUntilTheCallerLooks) {
   QPointer<TfrmProgress> alive(window);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->size(), QSize(344, 136));
-  for (QWidget* control : std::initializer_list<QWidget*>{window->Progress1, window->SText1, window->BitBtn1,
-                                                           window->BitBtn2})
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{window->Progress1, window->SText1, window->BitBtn1, window->BitBtn2})
     EXPECT_TRUE(control->isHidden()) << control->objectName().toStdString();
   window->BitBtn2->show();
   window->BitBtn2->click();
@@ -185,7 +187,10 @@ TEST(VersionLabel, ShowsTheProgramFilesVersionOrNothing) {
   };
   const Case cases[] = {
       {"ThisProgram", QByteArray(), "4.7.0.0"},
-      {"NoVersionInformation", "\x7f" "ELF and nothing else", ""},
+      {"NoVersionInformation",
+       "\x7f"
+       "ELF and nothing else",
+       ""},
       {"CutShort", "prefix" + block.left(block.size() - 6), ""},
       {"NoFileVersionEntry", "prefix" + withoutFileVersion + "suffix", ""},
   };

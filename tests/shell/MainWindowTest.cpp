@@ -176,8 +176,8 @@ TEST_F(MainWindow, CommandsStartWithTheirCaptionsAndStates) {
 }
 
 TEST_F(MainWindow, CreateStepReadsSettingsListsPortsAndDerivesTheDateOrder) {
-  WriteBytes(home_.ProgramFolder() + QStringLiteral("/") + QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
-                 QStringLiteral(".INI"),
+  WriteBytes(home_.ProgramFolder() + QStringLiteral("/") +
+                 QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral(".INI"),
              "[Link]\r\nConnected Port=1\r\n[RealTime]\r\nSampling Rate=3700\r\n");
   qputenv("KV527_PORTS", "ttyA:ttyB");
   SetLocaleForTesting(QLocale(QLocale::German, QLocale::Germany));
@@ -207,7 +207,7 @@ TEST_F(MainWindow, CreateStepTakesTheDateOrderFromTheProgramsShortDateFormat) {
   };
   const Case cases[] = {
       {QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan), "/", 4},  // yyyy/M/d
-      {QLocale(QLocale::English, QLocale::UnitedKingdom), "/", 1},                             // dd/MM/yyyy
+      {QLocale(QLocale::English, QLocale::UnitedKingdom), "/", 1},                              // dd/MM/yyyy
       {QLocale::c(), "/", 2},  // Qt's own picture has no separator; the program writes MM/dd/yyyy
   };
   for (const Case& c : cases) {
@@ -304,11 +304,12 @@ TEST_F(MainWindow, ClosingWritesTheDefaultSettingsFileAndShutsDown) {
   records_.LcdImages.MainDigits[3] = QPixmap(24, 45);
 
   EXPECT_TRUE(w.close());
-  EXPECT_EQ(ReadBytes(SettingsPath()),
-            QByteArray("[Link]\r\nModel=527\r\nConnected Port=0\r\nAuto Search=1\r\n"
-                       "[RealTime]\r\nSampling Rate=2\r\n"
-                       "[Graph Option]\r\nMax. Scale=50\r\nMin. Scale=-10\r\nMain Unit=C\r\n"
-                       "[Hint]\r\nShow Hint=1\r\n[MainTitle]\r\nMain Title=\r\n[SubTitle]\r\nSub Title=\r\n"));
+  EXPECT_EQ(
+      ReadBytes(SettingsPath()),
+      QByteArray("[Link]\r\nModel=527\r\nConnected Port=0\r\nAuto Search=1\r\n"
+                 "[RealTime]\r\nSampling Rate=2\r\n"
+                 "[Graph Option]\r\nMax. Scale=50\r\nMin. Scale=-10\r\nMain Unit=C\r\n"
+                 "[Hint]\r\nShow Hint=1\r\n[MainTitle]\r\nMain Title=\r\n[SubTitle]\r\nSub Title=\r\n"));
   EXPECT_FALSE(w.isVisible());
   EXPECT_FALSE(w.ThTimer1->isActive());
   EXPECT_FALSE(w.Comm2.Active());
@@ -343,7 +344,7 @@ TEST_F(MainWindow, UnwritableSettingsFileKeepsTheWindowOpenUntilALaterClose) {
 TEST_F(MainWindow, CloseWaitsForABusyTimerAtMostTheBoundedTime) {
   struct Case {
     const char* name;
-    VirtualClock::Ms clearAfter;  // 0: the flag stays set
+    VirtualClock::Ms clearAfter;    // 0: the flag stays set
     VirtualClock::Ms setBackAfter;  // 0: the clock keeps its time; else it goes back an hour then
     VirtualClock::Ms minimum;
     VirtualClock::Ms maximum;
@@ -460,4 +461,3 @@ TEST_F(MainWindow, ContentsOpensTheHelpPageBesideTheProgramAndStaysQuiet) {
   EXPECT_EQ(recorder.urls[0].toLocalFile(), page);
 }
 }  // namespace
-

@@ -1,16 +1,16 @@
 // The settings file: values read with their defaults and checks, the file written byte for byte
 // and in place, and the date order derived from a short date format.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 #include "IniFile.h"
 #include "Settings.h"
-#include "ShellTestSupport.h"
 #include "SharedRecords.h"
+#include "ShellTestSupport.h"
 
 namespace {
 const QByteArray kDefaultFile =
@@ -68,33 +68,36 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ReadCase{"NoFile", QByteArray(), 0, true, 2, 0, 2, 50, -10, "C", 1, ""},
         ReadCase{"DefaultsFile", kDefaultFile, 0, true, 2, 0, 2, 50, -10, "C", 1, ""},
-        ReadCase{"ModelAndRateZero", "[Link]\r\nModel=100\r\n[RealTime]\r\nSampling Rate=0\r\n", 0, true, 2, 0, 2,
-                 50, -10, "C", 1, ""},
+        ReadCase{"ModelAndRateZero", "[Link]\r\nModel=100\r\n[RealTime]\r\nSampling Rate=0\r\n", 0, true, 2,
+                 0, 2, 50, -10, "C", 1, ""},
         ReadCase{"Rate125", "[RealTime]\r\nSampling Rate=125\r\n", 0, true, 125, 2, 5, 50, -10, "C", 1, ""},
-        ReadCase{"Rate3700BeyondMinutes", "[RealTime]\r\nSampling Rate=3700\r\n", 0, true, 3700, -1, 40, 50, -10,
-                 "C", 1, ""},
-        ReadCase{"NegativeRateSelectsNothing", "[RealTime]\r\nSampling Rate=-5\r\n", 0, true, -5, 0, -1, 50, -10,
-                 "C", 1, ""},
-        ReadCase{"AutoSearchFive", "[Link]\r\nAuto Search=5\r\n", 0, true, 2, 0, 2, 50, -10, "C", 1, ""},
-        ReadCase{"AutoSearchOff", "[Link]\r\nAuto Search=0\r\nConnected Port=3\r\n", 3, false, 2, 0, 2, 50, -10, "C",
-                 1, ""},
-        ReadCase{"NotANumberGivesDefault", "[Graph Option]\r\nMax. Scale=abc\r\nMin. Scale=\r\n", 0, true, 2, 0, 2, 50,
+        ReadCase{"Rate3700BeyondMinutes", "[RealTime]\r\nSampling Rate=3700\r\n", 0, true, 3700, -1, 40, 50,
                  -10, "C", 1, ""},
-        ReadCase{"HexAfter0x", "[Graph Option]\r\nMax. Scale=0x1F\r\nMin. Scale=0X10\r\n[Hint]\r\nShow Hint=0x\r\n", 0,
+        ReadCase{"NegativeRateSelectsNothing", "[RealTime]\r\nSampling Rate=-5\r\n", 0, true, -5, 0, -1, 50,
+                 -10, "C", 1, ""},
+        ReadCase{"AutoSearchFive", "[Link]\r\nAuto Search=5\r\n", 0, true, 2, 0, 2, 50, -10, "C", 1, ""},
+        ReadCase{"AutoSearchOff", "[Link]\r\nAuto Search=0\r\nConnected Port=3\r\n", 3, false, 2, 0, 2, 50,
+                 -10, "C", 1, ""},
+        ReadCase{"NotANumberGivesDefault", "[Graph Option]\r\nMax. Scale=abc\r\nMin. Scale=\r\n", 0, true, 2,
+                 0, 2, 50, -10, "C", 1, ""},
+        ReadCase{"HexAfter0x",
+                 "[Graph Option]\r\nMax. Scale=0x1F\r\nMin. Scale=0X10\r\n[Hint]\r\nShow Hint=0x\r\n", 0,
                  true, 2, 0, 2, 31, 16, "C", 1, ""},
         ReadCase{"OnlyDecimalOr0xHexIsAnInteger",
                  "[Graph Option]\r\nMax. Scale=$1F\r\nMin. Scale=-0x10\r\n[Hint]\r\nShow Hint=99999999999\r\n"
                  "[Link]\r\nConnected Port=+4\r\n",
                  4, true, 2, 0, 2, 50, -10, "C", 1, ""},
-        ReadCase{"NamesIgnoreCaseAndBlanks",
-                 "[graph option]\nMAX. SCALE = 80 \n main unit=F\n[MAINTITLE]\nMain Title = \"Cold room 2\" \n", 0, true,
-                 2, 0, 2, 80, -10, "F", 1, "Cold room 2"},
-        ReadCase{"KeyOutsideItsSectionIgnored", "Max. Scale=70\r\n[Hint]\r\nMax. Scale=60\r\n[Graph Option]\r\n", 0,
-                 true, 2, 0, 2, 50, -10, "C", 1, ""},
-        ReadCase{"FirstOfRepeatedKeysWins", "[Hint]\r\nShow Hint=0\r\nShow Hint=1\r\n", 0, true, 2, 0, 2, 50, -10,
-                 "C", 0, ""},
-        ReadCase{"Utf8Title", "[MainTitle]\r\nMain Title=\xe6\xba\xab\xe6\xbf\x95\xe5\xba\xa6\r\n", 0, true, 2, 0, 2,
-                 50, -10, "C", 1, "\xe6\xba\xab\xe6\xbf\x95\xe5\xba\xa6"}),
+        ReadCase{
+            "NamesIgnoreCaseAndBlanks",
+            "[graph option]\nMAX. SCALE = 80 \n main unit=F\n[MAINTITLE]\nMain Title = \"Cold room 2\" \n", 0,
+            true, 2, 0, 2, 80, -10, "F", 1, "Cold room 2"},
+        ReadCase{"KeyOutsideItsSectionIgnored",
+                 "Max. Scale=70\r\n[Hint]\r\nMax. Scale=60\r\n[Graph Option]\r\n", 0, true, 2, 0, 2, 50, -10,
+                 "C", 1, ""},
+        ReadCase{"FirstOfRepeatedKeysWins", "[Hint]\r\nShow Hint=0\r\nShow Hint=1\r\n", 0, true, 2, 0, 2, 50,
+                 -10, "C", 0, ""},
+        ReadCase{"Utf8Title", "[MainTitle]\r\nMain Title=\xe6\xba\xab\xe6\xbf\x95\xe5\xba\xa6\r\n", 0, true,
+                 2, 0, 2, 50, -10, "C", 1, "\xe6\xba\xab\xe6\xbf\x95\xe5\xba\xa6"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(SettingsWrite, FromScratchHoldsEveryKeyInOrderWithCrLf) {
@@ -199,9 +202,9 @@ TEST(LocaleDateOrder, FromShortDateFormats) {
     int order;
   };
   const Case cases[] = {
-      {"dd/MM/yyyy", "/", 1}, {"M/d/yyyy", "/", 2},  {"yyyy/M/d", "/", 4},   {"yyyy-mm-dd", "-", 3},
-      {"d.M.yyyy", ".", 1},   {"yyyyMMdd", "", 2},   {"yyyy-MM/dd", "/", 4}, {"dd-MM/yyyy", "/", 1},
-      {"mm/dd/yy", "/", 2},      {"MM,dd,yy", ",", 2},  {"yyyy/mm", "/", 4},    {"", "", 2},
+      {"dd/MM/yyyy", "/", 1}, {"M/d/yyyy", "/", 2}, {"yyyy/M/d", "/", 4},   {"yyyy-mm-dd", "-", 3},
+      {"d.M.yyyy", ".", 1},   {"yyyyMMdd", "", 2},  {"yyyy-MM/dd", "/", 4}, {"dd-MM/yyyy", "/", 1},
+      {"mm/dd/yy", "/", 2},   {"MM,dd,yy", ",", 2}, {"yyyy/mm", "/", 4},    {"", "", 2},
   };
   for (const Case& c : cases) {
     const TLocaleDateOrder result = DeriveLocaleDateOrder(QString::fromLatin1(c.format));

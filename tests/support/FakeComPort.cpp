@@ -10,13 +10,20 @@ QString Quoted(const QString& path) { return QStringLiteral("\"%1\"").arg(path);
 
 const char* KindName(WireEvent::Kind kind) {
   switch (kind) {
-    case WireEvent::Open: return "open";
-    case WireEvent::OpenFailed: return "open-failed";
-    case WireEvent::Close: return "close";
-    case WireEvent::Write: return "write";
-    case WireEvent::PurgeInput: return "purge-input";
-    case WireEvent::PurgeOutput: return "purge-output";
-    case WireEvent::Error: return "error";
+    case WireEvent::Open:
+      return "open";
+    case WireEvent::OpenFailed:
+      return "open-failed";
+    case WireEvent::Close:
+      return "close";
+    case WireEvent::Write:
+      return "write";
+    case WireEvent::PurgeInput:
+      return "purge-input";
+    case WireEvent::PurgeOutput:
+      return "purge-output";
+    case WireEvent::Error:
+      return "error";
   }
   return "?";
 }
@@ -117,7 +124,9 @@ FakeDevice& FakeDevice::DeliverAt(Ms time, Bytes bytes) {
   return *this;
 }
 
-FakeDevice& FakeDevice::DeliverAfter(Ms ms, Bytes bytes) { return DeliverAt(clock_.Elapsed() + ms, std::move(bytes)); }
+FakeDevice& FakeDevice::DeliverAfter(Ms ms, Bytes bytes) {
+  return DeliverAt(clock_.Elapsed() + ms, std::move(bytes));
+}
 
 void FakeDevice::Vanish() {
   vanished_ = true;
@@ -186,7 +195,8 @@ FakeDevice* FakeDevices::Find(const QString& path) {
 std::vector<std::string> FakeDevices::TraceLines() const {
   std::vector<std::string> lines;
   for (const WireEvent& event : trace_) {
-    std::string line = std::to_string(event.time) + ' ' + event.device.toStdString() + ' ' + KindName(event.kind);
+    std::string line =
+        std::to_string(event.time) + ' ' + event.device.toStdString() + ' ' + KindName(event.kind);
     if (!event.bytes.empty()) line += ' ' + ToHex(event.bytes);
     if (!event.message.isEmpty()) line += ": " + event.message.toStdString();
     lines.push_back(std::move(line));

@@ -132,9 +132,9 @@ class FakeDevice {
   bool vanished_ = false;
   FakeComPort* port_ = nullptr;
   int openCount_ = 0;
-  std::deque<ReplyRule> rules_;          // a deque keeps references to rules valid
-  std::multimap<Ms, Bytes> scheduled_;   // equal times keep their order of scheduling
-  std::deque<uint8_t> input_;            // bytes that have arrived at the open port
+  std::deque<ReplyRule> rules_;         // a deque keeps references to rules valid
+  std::multimap<Ms, Bytes> scheduled_;  // equal times keep their order of scheduling
+  std::deque<uint8_t> input_;           // bytes that have arrived at the open port
   std::vector<Bytes> writes_;
   int inputPurges_ = 0;
   int outputPurges_ = 0;

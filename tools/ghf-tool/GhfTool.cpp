@@ -29,14 +29,16 @@ bool readFile(const std::string& name, std::vector<uint8_t>& out) {
 }
 
 // The archive inside a file: a graph file holds a 4-byte length first, and must hold that many bytes.
-bool archiveOf(const std::string& name, const std::vector<uint8_t>& file, const uint8_t*& data, size_t& size) {
+bool archiveOf(const std::string& name, const std::vector<uint8_t>& file, const uint8_t*& data,
+               size_t& size) {
   if (!isGraphFile(name)) {
     data = file.data();
     size = file.size();
     return true;
   }
   if (file.size() < 4) return false;
-  const uint64_t n = uint64_t{file[0]} | uint64_t{file[1]} << 8 | uint64_t{file[2]} << 16 | uint64_t{file[3]} << 24;
+  const uint64_t n =
+      uint64_t{file[0]} | uint64_t{file[1]} << 8 | uint64_t{file[2]} << 16 | uint64_t{file[3]} << 24;
   if (n > file.size() - 4) return false;
   data = file.data() + 4;
   size = static_cast<size_t>(n);
@@ -76,7 +78,8 @@ std::string text(const Value& v) {
       return buf;
     }
     std::string operator()(uint64_t bits) const {
-      std::snprintf(buf, 64, "%.17g (0x%016llx)", doubleFromBits(bits), static_cast<unsigned long long>(bits));
+      std::snprintf(buf, 64, "%.17g (0x%016llx)", doubleFromBits(bits),
+                    static_cast<unsigned long long>(bits));
       return buf;
     }
     std::string operator()(const std::u16string& s) const { return quoted(s); }
@@ -102,7 +105,8 @@ std::string text(const Value& v) {
       });
     }
     std::string operator()(const StringArray& a) const {
-      return listOf(a.items, quoted) + " display " + std::to_string(a.displayCount) + " prefix " + quoted(a.labelPrefix);
+      return listOf(a.items, quoted) + " display " + std::to_string(a.displayCount) + " prefix " +
+             quoted(a.labelPrefix);
     }
   };
   return std::visit(Print{buf}, v);
@@ -111,7 +115,9 @@ std::string text(const Value& v) {
 class Dump : public LoadTrace {
  public:
   void header(ArchiveKind kind, uint32_t version) override {
-    const char* k = kind == ArchiveKind::Current ? "tagged" : kind == ArchiveKind::Empty ? "empty tag" : "untagged";
+    const char* k = kind == ArchiveKind::Current ? "tagged"
+                    : kind == ArchiveKind::Empty ? "empty tag"
+                                                 : "untagged";
     std::printf("%8zu  header      %s, version %u\n", size_t{0}, k, version);
   }
   void element(const ElementEvent& e) override {
@@ -121,11 +127,12 @@ class Dump : public LoadTrace {
       std::printf(" [%2d]", e.index);
     else
       std::printf("     ");
-    std::printf("  %.*s = %s%s\n", static_cast<int>(e.field.name.size()), e.field.name.data(), text(e.value).c_str(),
-                dropped ? "  (dropped on reading)" : "");
+    std::printf("  %.*s = %s%s\n", static_cast<int>(e.field.name.size()), e.field.name.data(),
+                text(e.value).c_str(), dropped ? "  (dropped on reading)" : "");
   }
   void segmentNotRead(uint32_t gate, bool olderForm) override {
-    std::printf("          segment of gate %u %s\n", gate, olderForm ? "read in its older form" : "not in this version");
+    std::printf("          segment of gate %u %s\n", gate,
+                olderForm ? "read in its older form" : "not in this version");
   }
 };
 

@@ -33,7 +33,8 @@ int TModalForm::ShowModal() {
 }
 
 void TModalForm::SetButtonResult(QAbstractButton* button, int result) {
-  connect(button, &QAbstractButton::clicked, this, [this, result] { Guarded([&] { SetModalResult(result); }); });
+  connect(button, &QAbstractButton::clicked, this,
+          [this, result] { Guarded([&] { SetModalResult(result); }); });
 }
 
 void TModalForm::SetCancelButton(QAbstractButton* button) { cancelButton_ = button; }
@@ -94,5 +95,6 @@ void CentreOnScreen(QWidget* window) {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->geometry();
-  window->move(area.x() + (area.width() - window->width()) / 2, area.y() + (area.height() - window->height()) / 2);
+  window->move(area.x() + (area.width() - window->width()) / 2,
+               area.y() + (area.height() - window->height()) / 2);
 }

@@ -21,7 +21,8 @@ TfrmProgress::TfrmProgress(QMdiArea* clientArea) {
   SText1 = Place(new QLabel(QStringLiteral("bytes received"), body), "SText1", {16, 12, 300, 18});
   BitBtn1 = Place(MakeStandardButton(body, true), "BitBtn1", {80, 66, 75, 25});
   BitBtn2 = Place(MakeStandardButton(body, false), "BitBtn2", {180, 66, 75, 25});
-  for (QWidget* control : std::initializer_list<QWidget*>{Progress1, SText1, BitBtn1, BitBtn2}) control->hide();
+  for (QWidget* control : std::initializer_list<QWidget*>{Progress1, SText1, BitBtn1, BitBtn2})
+    control->hide();
   connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { SetModalResult(mrOk); }); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { Guarded([this] { SetModalResult(mrCancel); }); });
 

@@ -14,8 +14,8 @@ TfrmSetupScale::TfrmSetupScale(QWidget* owner) : TModalForm(owner) {
   setFont(FormFont(14));
   SetClientSize(this, 334, 198);
 
-  GroupBox1 = Place(new QGroupBox(QStringLiteral("Vertical maximum and minimum scale setup"), this), "GroupBox1",
-                    {4, 10, 326, 120});
+  GroupBox1 = Place(new QGroupBox(QStringLiteral("Vertical maximum and minimum scale setup"), this),
+                    "GroupBox1", {4, 10, 326, 120});
   Label1 = Place(new QLabel(QStringLiteral("maximum"), GroupBox1), "Label1", {40, 36, 90, 22});
   edtMaxScale = Place(new QLineEdit(GroupBox1), "edtMaxScale", {140, 34, 120, 24});
   Label2 = Place(new QLabel(QStringLiteral("minimum"), GroupBox1), "Label2", {40, 76, 90, 22});

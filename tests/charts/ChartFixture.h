@@ -21,7 +21,6 @@
 #include "PESGraph.h"
 #include "SystemServices.h"
 #include "TestApp.h"
-#include "UGraph.h"
 
 // Makes the application before any widget of a fixture needs it (derive from it first).
 struct WithTestApp {
@@ -100,11 +99,3 @@ inline int CountTinted(const QImage& image, const QRect& area, const QColor& col
   }
   return n;
 }
-
-// The main window's side of graph windows.
-struct RecordingGraphHost : GraphHost {
-  bool UndoZoomEnabled = false;
-  bool RealTimeGraphChecked = false;
-  void SetUndoZoomEnabled(bool enabled) override { UndoZoomEnabled = enabled; }
-  void SetRealTimeGraphChecked(bool checked) override { RealTimeGraphChecked = checked; }
-};

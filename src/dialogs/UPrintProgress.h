@@ -14,8 +14,8 @@ class TfrmPrintProgress : public TModalForm {
   explicit TfrmPrintProgress(QWidget* owner);
   ~TfrmPrintProgress() override;
 
-  QLabel* Label1;             // "printing ....."
-  QPushButton* BitBtn1;       // Cancel, modal result 2
+  QLabel* Label1;              // "printing ....."
+  QPushButton* BitBtn1;        // Cancel, modal result 2
   QProgressBar* ProgressBar1;  // 0 to 100
 };
 

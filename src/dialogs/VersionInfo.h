@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 
-
 class TVersionInfo : public QObject {
   Q_OBJECT
  public:

@@ -716,7 +716,8 @@ void PESGraph::ApplyAnnotations() {
     const auto& types = state_.VertLineAnnotationType();
     const auto& colors = state_.VertLineAnnotationColor();
     const auto& texts = state_.VertLineAnnotationText();
-    const QFont f = Resized(labelFont, text * SaneFactor(state_.LineAnnotationTextSize(), 100, 25, 400) / 100.0);
+    const QFont f =
+        Resized(labelFont, text * SaneFactor(state_.LineAnnotationTextSize(), 100, 25, 400) / 100.0);
     const size_t n = std::min<size_t>(xs.size(), kMaxAnnotations);
     for (size_t i = 0; i < n; ++i) {
       const double x = PlotX(xs[i]);
@@ -746,7 +747,8 @@ void PESGraph::ApplyAnnotations() {
     const auto& ys = state_.GraphAnnotationY();
     const auto& colors = state_.GraphAnnotationColor();
     const auto& texts = state_.GraphAnnotationText();
-    const QFont f = Resized(labelFont, text * SaneFactor(state_.GraphAnnotationTextSize(), 100, 25, 400) / 100.0);
+    const QFont f =
+        Resized(labelFont, text * SaneFactor(state_.GraphAnnotationTextSize(), 100, 25, 400) / 100.0);
     const size_t n = std::min<size_t>({xs.size(), ys.size(), static_cast<size_t>(kMaxAnnotations)});
     for (size_t i = 0; i < n; ++i) {
       const double x = PlotX(xs[i]);

@@ -7,7 +7,8 @@
 bool TVersionInfo::DesignMode = false;
 
 TVersionInfo::TVersionInfo(QObject* owner, const QString& programFile) : QObject(owner) {
-  VersionText_ = (programFile.isEmpty() ? ReadProgramVersionInfo() : ReadVersionInfo(programFile)).FileVersion();
+  VersionText_ =
+      (programFile.isEmpty() ? ReadProgramVersionInfo() : ReadVersionInfo(programFile)).FileVersion();
 }
 
 TVersionInfo::~TVersionInfo() = default;
