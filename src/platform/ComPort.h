@@ -65,3 +65,15 @@ class TComPort {
   TRxCharEvent onRxChar_;
   TComErrorEvent onError_;
 };
+
+// Runs a port operation whose failure the caller does not care about; false when it failed.
+template <class Operation>
+bool IgnoringPortErrors(Operation&& operation) {
+  try {
+    operation();
+    return true;
+  } catch (const EAbort&) {
+  } catch (const EComError&) {
+  }
+  return false;
+}
