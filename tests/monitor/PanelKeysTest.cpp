@@ -18,6 +18,13 @@ class PanelKeysTest : public MonitorTest {
     clock.Advance(heldMs);
     QTest::mouseRelease(Panel()->btnMMA, Qt::LeftButton);
   }
+  // Every way of pressing a key: three by the mouse, one asked for directly (it must fail here).
+  void PressEveryKey() {
+    Click(Panel()->btnHOLD);
+    Click(Panel()->btnREL);
+    PressMaxMin(2500);
+    EXPECT_FALSE(Panel()->SendKey('T'));
+  }
   const std::vector<std::string> kExchange{"timer off", "detach", "attach", "timer on"};
 };
 
@@ -121,10 +128,7 @@ TEST_F(PanelKeysTest, KeysDuringTheReHandshakeTellThereIsNoConnection) {
   records.MeterLink.RxBusy = true;
   records.MeterLink.PortTakenOver = true;
   records.MeterLink.Connected = false;
-  Click(Panel()->btnHOLD);
-  Click(Panel()->btnREL);
-  PressMaxMin(2500);
-  EXPECT_FALSE(Panel()->SendKey('T'));
+  PressEveryKey();
   EXPECT_TRUE(meter.Writes().empty());
   EXPECT_TRUE(main.Log.empty());
   EXPECT_EQ(main.Messages, std::vector<QString>(4, "No Connection"));
@@ -134,10 +138,7 @@ TEST_F(PanelKeysTest, KeysDuringTheReHandshakeTellThereIsNoConnection) {
 
 TEST_F(PanelKeysTest, KeysDoNothingWhileAnotherExchangeHoldsThePort) {
   records.MeterLink.PortTakenOver = true;
-  Click(Panel()->btnHOLD);
-  Click(Panel()->btnREL);
-  PressMaxMin(2500);
-  EXPECT_FALSE(Panel()->SendKey('T'));
+  PressEveryKey();
   EXPECT_TRUE(meter.Writes().empty());
   EXPECT_TRUE(main.Log.empty());
   EXPECT_TRUE(main.TimerEnabled);
