@@ -161,10 +161,9 @@ bool MeterLinkController::IdentifyMeter(const QByteArray& reply) {
 
   port_.PurgeInput();
   WriteCommand(port_, 'V');
-  // Spins without processing window messages: no handler of the program may run meanwhile.
+  // No window message may run meanwhile: no handler of the program may run in the middle.
   WallClockWait wait(clock_, kVersionWaitDays);
-  while (port_.PendingInputCount() < kVersionReplyLength && !wait.Over()) {
-  }
+  WaitForReply(port_, kVersionReplyLength, wait);
   const QByteArray version = ReadWaiting(kVersionReplyArea);
   if (version.size() >= kVersionReplyLength)
     link_.ProtocolVersion = static_cast<uint8_t>(version[kVersionByte]);

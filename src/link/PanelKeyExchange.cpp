@@ -24,9 +24,7 @@ PanelKeyResult SendPanelKey(const MainPort& main, TLiveReading& reading, char le
   link.PanelKeyPressed = true;
   WriteCommand(main.Port, letter);
   WallClockWait answerWait(main.Time, kKeyAnswerSeconds / 86400.0);
-  do {
-    if (main.Port.PendingInputCount() >= kKeyAnswerLength) break;
-  } while (!answerWait.Over());
+  WaitForReply(main.Port, kKeyAnswerLength, answerWait);
   takeOver.Finish();
   return PanelKeyResult::Sent;
 }

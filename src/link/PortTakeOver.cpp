@@ -6,6 +6,11 @@
 
 #include "MeterFrames.h"
 
+namespace {
+// The longest sleep between looks at a flag that only a window message can clear.
+constexpr uint32_t kIdleWaitMs = 100;
+}  // namespace
+
 bool WaitUntilIdle(Clock& clock, const TMeterLink& link, const IdleWait& wait) {
   if (!wait.Flag) return true;
   const bool& busy = link.*wait.Flag;
@@ -13,9 +18,10 @@ bool WaitUntilIdle(Clock& clock, const TMeterLink& link, const IdleWait& wait) {
   // An unlimited wait reads no clock, so it costs nothing while the flag is clear.
   std::optional<WallClockWait> limit;
   if (wait.LimitDays >= 0) limit.emplace(clock, wait.LimitDays);
+  // A spinning wait lets nothing run that could clear the flag: it only ends at its limit.
   while (busy) {
     if (limit && limit->Over()) return false;
-    if (processMessages) clock.ProcessMessages();
+    if (processMessages) clock.WaitForMessages(limit ? limit->RemainingMs() : kIdleWaitMs);
   }
   return true;
 }

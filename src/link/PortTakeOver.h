@@ -65,8 +65,8 @@ namespace IdleWaits {
 // The re-handshake runs inside the receive handler: no tick can be running then.
 inline constexpr IdleWait None{};
 // A port change waits as long as a tick runs, letting window messages go on.
-inline constexpr IdleWait PortChange{&TMeterLink::TimerBusy, IdleWait::kNoLimit, IdleWait::Messages::Processed,
-                                     IdleWait::AtLimit::GoOn};
+inline constexpr IdleWait PortChange{&TMeterLink::TimerBusy, IdleWait::kNoLimit,
+                                     IdleWait::Messages::Processed, IdleWait::AtLimit::GoOn};
 // The close step waits about 2.6 s for a tick (only a tick cut short by a port error leaves the
 // flag set), then closes all the same.
 inline constexpr IdleWait Close{&TMeterLink::TimerBusy, 0.00003, IdleWait::Messages::Processed,

@@ -154,26 +154,29 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanTable, ::testing::ValuesIn(PlanCases()),
 TEST_F(TakeOver, ReattachGivesBackOnlyAHandlerThatWasAttached) {
   window.DetachReceiveHandler();
   {
-    PortTakeOver takeOver(Main(), {IdleWaits::None, TakeOverPlan::DetachHandler, {{GiveBackStep::ReattachHandler}}});
+    PortTakeOver takeOver(Main(),
+                          {IdleWaits::None, TakeOverPlan::DetachHandler, {{GiveBackStep::ReattachHandler}}});
     EXPECT_FALSE(takeOver.HandlerWasAttached());
     takeOver.Finish();
   }
   EXPECT_FALSE(port.HasOnRxChar());
-  PortTakeOver takeOver(Main(), {IdleWaits::None, TakeOverPlan::DetachHandler, {{GiveBackStep::AttachHandler}}});
+  PortTakeOver takeOver(Main(),
+                        {IdleWaits::None, TakeOverPlan::DetachHandler, {{GiveBackStep::AttachHandler}}});
   takeOver.Finish();
   EXPECT_TRUE(port.HasOnRxChar());
 }
 
 TEST_F(TakeOver, AFailingStepSkipsTheNormalEndStepsAfterItButNotTheRestoringOnes) {
   {
-    PortTakeOver takeOver(Main(), {IdleWaits::None,
-                                   TakeOverPlan::DetachHandler,
-                                   {Logged("first"),
-                                    {GiveBackStep::Call, When::AnyWayOut, [] { throw EAbort(); }},
-                                    Logged("normal end only", When::NormalEndOnly),
-                                    {GiveBackStep::Call, When::AnyWayOut, [] { throw std::runtime_error("later"); }},
-                                    {GiveBackStep::AttachHandler},
-                                    {GiveBackStep::StartTimer}}});
+    PortTakeOver takeOver(Main(),
+                          {IdleWaits::None,
+                           TakeOverPlan::DetachHandler,
+                           {Logged("first"),
+                            {GiveBackStep::Call, When::AnyWayOut, [] { throw EAbort(); }},
+                            Logged("normal end only", When::NormalEndOnly),
+                            {GiveBackStep::Call, When::AnyWayOut, [] { throw std::runtime_error("later"); }},
+                            {GiveBackStep::AttachHandler},
+                            {GiveBackStep::StartTimer}}});
     window.Events.clear();
     EXPECT_THROW(takeOver.Finish(), EAbort);  // the first error, not a later one
     const std::vector<std::string> expected{"first", "attach", "timer on"};
@@ -204,12 +207,11 @@ TEST_F(TakeOver, PortErrorsOfTheMainPortEndTheExchangeWithEverythingGivenBack) {
 TEST_F(TakeOver, SetUpGivesBackEvenWhenTheMainPortDoesNotReopen) {
   // The own port's close, the reopen and 'a' all fail: the timer still comes back.
   devices.Add("A").SetOpens(false);
-  PortTakeOver takeOver(Main(), {IdleWaits::SetUp,
-                                 TakeOverPlan::KeepHandler,
-                                 {{GiveBackStep::ReopenMainPort},
-                                  {GiveBackStep::StartStreaming},
-                                  {GiveBackStep::StartTimer}},
-                                 TakeOverPlan::CloseMainPort});
+  PortTakeOver takeOver(
+      Main(), {IdleWaits::SetUp,
+               TakeOverPlan::KeepHandler,
+               {{GiveBackStep::ReopenMainPort}, {GiveBackStep::StartStreaming}, {GiveBackStep::StartTimer}},
+               TakeOverPlan::CloseMainPort});
   EXPECT_FALSE(port.Active());
   EXPECT_THROW(takeOver.Finish(), EAbort);  // 'a' on the closed port, through the error handler
   EXPECT_FALSE(port.Active());
@@ -218,11 +220,13 @@ TEST_F(TakeOver, SetUpGivesBackEvenWhenTheMainPortDoesNotReopen) {
 }
 
 TEST_F(TakeOver, ASecondTakeOverWhileTheFirstHoldsThePortIsRefused) {
-  PortTakeOver first(Main(), {IdleWaits::None, TakeOverPlan::DetachHandler,
+  PortTakeOver first(Main(), {IdleWaits::None,
+                              TakeOverPlan::DetachHandler,
                               {{GiveBackStep::AttachHandler}, {GiveBackStep::StartTimer}}});
   window.Events.clear();
   {
-    PortTakeOver second(Main(), {IdleWaits::PanelKey, TakeOverPlan::DetachHandler,
+    PortTakeOver second(Main(), {IdleWaits::PanelKey,
+                                 TakeOverPlan::DetachHandler,
                                  {{GiveBackStep::AttachHandler}, {GiveBackStep::StartTimer}}});
     EXPECT_FALSE(second.Held());
     second.Finish();
