@@ -3,7 +3,8 @@
 // single source of truth for everything it shows and for what PEstore writes and PEload reads;
 // its properties read and write that state, and its actions draw it again with Qwt or open its
 // dialogs. Every graph of the program (the real-time graph, graph windows, the data-logger chart)
-// is one of these.
+// is one of these. Its data is ChartData.h's; PESGraphDrawing.cpp builds and draws the plot,
+// PESGraphZoom.cpp zooms, scrolls and follows the mouse.
 #include <QImage>
 #include <QPointer>
 #include <QRectF>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "ChartApi.h"
+#include "ChartData.h"
 #include "ChartLook.h"
 #include "ChartState.h"
 
@@ -24,10 +26,6 @@ class QwtPlotMarker;
 class QwtLegend;
 class QRubberBand;
 class SubsetCurve;
-
-// The kit properties of the append operation: n X values or n Y values per series.
-constexpr int kAppendXDataII = 3659;
-constexpr int kAppendYData = 3276;
 
 class PESGraph : public QWidget {
   Q_OBJECT
@@ -53,18 +51,18 @@ class PESGraph : public QWidget {
   void SetSubsets(int n) { state_.setSubsets(n); }
   int Points() const { return state_.Points(); }
   void SetPoints(int n) { state_.setPoints(n); }
-  // The Y value of a point; the null value where the chart holds none.
-  float YData(int subset, int point) const;
-  // False when the point lies outside the chart. Point −1 with 0 empties the Y data of every series;
-  // points not written since are not drawn.
-  bool SetYData(int subset, int point, float value);
-  // The X value of a point (a TDateTime on a date/time axis); 0 where the chart holds none.
-  double XDataII(int subset, int point) const;
-  bool SetXDataII(int subset, int point, double value);
-  // The append operation (kit property kAppendXDataII or kAppendYData): `values` holds n values for
-  // each series, series after series. Each series drops its first n points, the rest move to the
-  // front and the n values take the last places. False when the chart holds no points.
-  bool PEvsetW(int property, const std::vector<double>& values);
+  // Points, append and labels as ChartData.h describes them.
+  float YData(int subset, int point) const { return kv527::chartdata::YData(state_, subset, point); }
+  bool SetYData(int subset, int point, float value) {
+    return kv527::chartdata::SetYData(state_, subset, point, value);
+  }
+  double XDataII(int subset, int point) const { return kv527::chartdata::XDataII(state_, subset, point); }
+  bool SetXDataII(int subset, int point, double value) {
+    return kv527::chartdata::SetXDataII(state_, subset, point, value);
+  }
+  bool PEvsetW(int property, const std::vector<double>& values) {
+    return kv527::chartdata::Append(state_, property, values);
+  }
   // The null value of Y: such points are not drawn.
   double NullDataValueY() const { return state_.NullDataValueY(); }
 
@@ -78,10 +76,16 @@ class PESGraph : public QWidget {
   // The Y axis is axis 0 (the chart's working axis).
   QString YAxisLabel() const { return QStr(state_.YAxisLabel(0)); }
   void SetYAxisLabel(const QString& text) { state_.setYAxisLabel(0, U16(text)); }
-  QString SubsetLabel(int subset) const;
-  void SetSubsetLabels(int subset, const QString& text);
-  void SetSubsetColors(int subset, uint32_t color);
-  void SetSubsetLineTypes(int subset, int lineType);
+  QString SubsetLabel(int subset) const { return kv527::chartdata::SubsetLabel(state_, subset); }
+  void SetSubsetLabels(int subset, const QString& text) {
+    kv527::chartdata::SetSubsetLabel(state_, subset, text);
+  }
+  void SetSubsetColors(int subset, uint32_t color) {
+    kv527::chartdata::SetSubsetColor(state_, subset, color);
+  }
+  void SetSubsetLineTypes(int subset, int lineType) {
+    kv527::chartdata::SetSubsetLineType(state_, subset, lineType);
+  }
   // Sets the quick style and the colours that go with it.
   void SetQuickStyle(int style) { ApplyQuickStyle(state_, style); }
 
@@ -97,10 +101,18 @@ class PESGraph : public QWidget {
 
   // ---- Vertical line annotations (the cursor line) ------------------------------------------------------
   // Each index is one line at X; false for a negative or absurd index.
-  bool SetVertLineAnnotation(int index, double x);
-  bool SetVertLineAnnotationType(int index, int lineType);
-  bool SetVertLineAnnotationText(int index, const QString& text);
-  bool SetVertLineAnnotationColor(int index, uint32_t color);
+  bool SetVertLineAnnotation(int index, double x) {
+    return kv527::chartdata::SetVertLineAnnotation(state_, index, x);
+  }
+  bool SetVertLineAnnotationType(int index, int lineType) {
+    return kv527::chartdata::SetVertLineAnnotationType(state_, index, lineType);
+  }
+  bool SetVertLineAnnotationText(int index, const QString& text) {
+    return kv527::chartdata::SetVertLineAnnotationText(state_, index, text);
+  }
+  bool SetVertLineAnnotationColor(int index, uint32_t color) {
+    return kv527::chartdata::SetVertLineAnnotationColor(state_, index, color);
+  }
 
   // ---- Zoom ----------------------------------------------------------------------------------------
   // Zooms to the X range [x0, x1] (chart units) and the Y range [y0, y1], as a drag on the graph
@@ -113,8 +125,8 @@ class PESGraph : public QWidget {
   // The text the cursor prompt shows at a canvas position (empty when prompting is off).
   QString CursorPrompt(const QPointF& canvasPos) const;
   // Plot coordinates of a chart X value (milliseconds on a date/time axis) and back.
-  double PlotX(double chartX) const;
-  double ChartX(double plotX) const;
+  double PlotX(double chartX) const { return kv527::chartdata::PlotX(state_, chartX); }
+  double ChartX(double plotX) const { return kv527::chartdata::ChartX(state_, plotX); }
 
  Q_SIGNALS:
   void OnZoomIn();
@@ -149,11 +161,6 @@ class PESGraph : public QWidget {
   void ScrollTo();
   ZoomView CurrentZoom() const;
   void SetZoom(const ZoomView& view);
-
-  // Where point (subset, point) lives in the Y data and XDataII; -1 outside the chart.
-  long long DataIndex(int subset, int point) const;
-  // The number of values the data arrays need for Subsets × Points, or -1 when that is absurd.
-  long long DataSize() const;
 
   kv527::chartstate::ChartState state_;
   kv527::chartstate::RegisteredChart registration_{state_};

@@ -48,6 +48,8 @@ constexpr float kVersionWaitDays = 3.0f / 86400.0f;
 constexpr int kMissedTicksForLoss = 5;
 constexpr int kLowestMissedTicks = -1;
 constexpr int kMinimumInterval = 500;
+// The longest sleep between looks at a flag that only a window message can clear.
+constexpr uint32_t kIdleWaitMs = 100;
 
 RealTimeSample SampleOf(const TLiveChannel& channel) {
   return RealTimeSample{static_cast<float>(channel.Value), channel.Overload, channel.OutOfRange};
@@ -184,10 +186,9 @@ bool MeterLinkController::IdentifyMeter(const QByteArray& reply) {
 
   port_.PurgeInput();
   WriteCommand(port_, 'V');
-  // Spins without processing window messages: no handler of the program may run meanwhile.
+  // No window message may run meanwhile: no handler of the program may run in the middle.
   WallClockWait wait(clock_, kVersionWaitDays);
-  while (port_.PendingInputCount() < kVersionReplyLength && !wait.Over()) {
-  }
+  WaitForReply(port_, kVersionReplyLength, wait);
   const QByteArray version = ReadWaiting(kVersionReplyArea);
   if (version.size() >= kVersionReplyLength)
     link_.ProtocolVersion = static_cast<uint8_t>(version[kVersionByte]);
@@ -263,7 +264,7 @@ void MeterLinkController::AutoSearchPort() {
 }
 
 void MeterLinkController::ComboBoxDeviceNameChange() {
-  while (link_.TimerBusy) clock_.ProcessMessages();
+  while (link_.TimerBusy) clock_.WaitForMessages(kIdleWaitMs);
   ClosePortQuietly();
   MovePortTo(window_.CurrentPortText());
   IgnoringPortErrors([&] { port_.SetActive(true); });

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ActiveChild.h"
 #include "ChartSetup.h"
 #include "DateTime.h"
 #include "Errors.h"
@@ -106,14 +107,9 @@ QSize GraphCommands::RealTimeGraphSize() const {
 // ---- Commands on the active chart -----------------------------------------------------------------------
 
 PESGraph* GraphCommands::ActiveChart() const {
-  // currentSubWindow, not activeSubWindow: the latter is empty while a stay-on-top panel or a
-  // dialog has the focus.
-  QMdiSubWindow* sub = mdiArea_.currentSubWindow();
-  QWidget* child = sub ? sub->widget() : nullptr;
-  if (!child) return nullptr;
-  const QLatin1String name(child->metaObject()->className());
-  if (name != QLatin1String("TfrmDataLogger") && name != QLatin1String("TfrmGraph")) return nullptr;
-  return child->findChild<PESGraph*>(QStringLiteral("PESGraph1"));
+  const ActiveChild child = ActiveChildWindow(mdiArea_);
+  if (child.Kind != ChildKind::DataLogger && child.Kind != ChildKind::Graph) return nullptr;
+  return child.Window->findChild<PESGraph*>(QStringLiteral("PESGraph1"));
 }
 
 void GraphCommands::Range1Click() {

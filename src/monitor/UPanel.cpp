@@ -211,9 +211,7 @@ bool TfrmPanel::SendKey(char letter) {
   link.PanelKeyPressed = true;
   WriteCommand(services_.Port, letter);
   WallClockWait answerWait(services_.Time, kKeyAnswerSeconds / 86400.0);
-  do {
-    if (services_.Port.PendingInputCount() >= 10) break;
-  } while (!answerWait.Over());
+  WaitForReply(services_.Port, 10, answerWait);
   // The answer and whatever live bytes came meanwhile are of no use to the receive handler.
   services_.Port.PurgeInput();
   return true;

@@ -457,7 +457,7 @@ void TfrmMain::FormClose() {
     // Only a watchdog tick cut short by a port error leaves the flag set; the wait is bounded,
     // also when the clock is set back meanwhile.
     WallClockWait busyWait(SystemClock, kTimerBusyWait);
-    while (MeterLink.TimerBusy && !busyWait.Over()) SystemClock.ProcessMessages();
+    while (MeterLink.TimerBusy && !busyWait.Over()) SystemClock.WaitForMessages(busyWait.RemainingMs());
     ThTimer1->stop();
     Comm2.SetActive(false);
   }

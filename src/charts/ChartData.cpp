@@ -1,0 +1,243 @@
+#include "ChartData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <limits>
+
+#include "ChartLook.h"
+
+namespace kv527::chartdata {
+namespace {
+// Far more values than any data set of the meter or any list the program turns into a graph; a
+// chart asking for more (a damaged file) gets no data rather than an allocation it cannot have.
+constexpr long long kMaxDataValues = 1LL << 26;
+// Series and labels beyond these counts come only from damaged files.
+constexpr int kMaxSubsetsDrawn = 256;
+constexpr int kMaxIndex = 1 << 20;
+
+// TDateTime day 25569 is 1970-01-01. The date/time axis counts the chart's local wall-clock time
+// as if it were UTC milliseconds, so labels show exactly the time the chart holds and the mapping
+// stays linear (no daylight-saving jumps, no per-point time-zone lookups).
+constexpr double kUnixEpochDay = 25569.0;
+
+// Series without a colour of their own.
+const uint32_t kDefaultColors[] = {PEargb(255, 0, 0, 0),     PEargb(255, 255, 0, 0), PEargb(255, 230, 180, 0),
+                                   PEargb(255, 0, 128, 0),   PEargb(255, 0, 0, 255), PEargb(255, 128, 0, 128),
+                                   PEargb(255, 0, 128, 128), PEargb(255, 128, 64, 0)};
+
+bool Finite(double v) { return std::isfinite(v); }
+}  // namespace
+
+long long DataSize(const ChartState& state) {
+  const long long s = state.Subsets(), p = state.Points();
+  if (s <= 0 || p <= 0 || s * p > kMaxDataValues) return -1;
+  return s * p;
+}
+
+long long DataIndex(const ChartState& state, int subset, int point) {
+  const long long s = state.Subsets(), p = state.Points();
+  if (subset < 0 || subset >= s || point < 0 || point >= p) return -1;
+  return static_cast<long long>(state.dataIndex(subset, point));
+}
+
+float YData(const ChartState& state, int subset, int point) {
+  const long long i = DataIndex(state, subset, point);
+  const std::vector<float>& y = state.YData();
+  if (i < 0 || i >= static_cast<long long>(y.size())) return static_cast<float>(state.NullDataValueY());
+  return y[static_cast<size_t>(i)];
+}
+
+bool SetYData(ChartState& state, int subset, int point, float value) {
+  std::vector<float>& y = state.YData();
+  if (point == -1 && value == 0) {
+    y.clear();
+    return true;
+  }
+  const long long i = DataIndex(state, subset, point);
+  if (i < 0) return false;
+  if (i >= static_cast<long long>(y.size())) {
+    const long long size = DataSize(state);
+    if (size <= i) return false;
+    // Points not written are null, so they are never drawn.
+    y.resize(static_cast<size_t>(size), static_cast<float>(state.NullDataValueY()));
+  }
+  y[static_cast<size_t>(i)] = value;
+  return true;
+}
+
+double XDataII(const ChartState& state, int subset, int point) {
+  const long long i = DataIndex(state, subset, point);
+  const std::vector<double>& x = state.XDataII();
+  if (i < 0 || i >= static_cast<long long>(x.size())) return 0.0;
+  return x[static_cast<size_t>(i)];
+}
+
+bool SetXDataII(ChartState& state, int subset, int point, double value) {
+  const long long i = DataIndex(state, subset, point);
+  if (i < 0) return false;
+  std::vector<double>& x = state.XDataII();
+  if (i >= static_cast<long long>(x.size())) {
+    const long long size = DataSize(state);
+    if (size <= i) return false;
+    x.resize(static_cast<size_t>(size), 0.0);
+  }
+  x[static_cast<size_t>(i)] = value;
+  return true;
+}
+
+namespace {
+template <class T>
+void AppendPerSeries(std::vector<T>& data, const std::vector<double>& values, int subsets, int points,
+                     size_t n, const std::function<long long(int, int)>& index) {
+  const size_t keep = n < static_cast<size_t>(points) ? static_cast<size_t>(points) - n : 0;
+  for (int s = 0; s < subsets; ++s) {
+    for (size_t p = 0; p < keep; ++p)
+      data[static_cast<size_t>(index(s, static_cast<int>(p)))] =
+          data[static_cast<size_t>(index(s, static_cast<int>(p + n)))];
+    // When more values come than the series holds, only the last ones fit.
+    const size_t skip = n > static_cast<size_t>(points) ? n - static_cast<size_t>(points) : 0;
+    for (size_t k = skip; k < n; ++k) {
+      const int target = static_cast<int>(keep + k - skip);
+      data[static_cast<size_t>(index(s, target))] = static_cast<T>(values[static_cast<size_t>(s) * n + k]);
+    }
+  }
+}
+}  // namespace
+
+bool Append(ChartState& state, int property, const std::vector<double>& values) {
+  const long long size = DataSize(state);
+  const int subsets = state.Subsets();
+  if (size < 0 || values.empty() || values.size() % static_cast<size_t>(subsets) != 0) return false;
+  const size_t n = values.size() / static_cast<size_t>(subsets);
+  auto index = [&state](int s, int p) { return DataIndex(state, s, p); };
+  if (property == kAppendXDataII) {
+    std::vector<double>& x = state.XDataII();
+    if (static_cast<long long>(x.size()) < size) x.resize(static_cast<size_t>(size), 0.0);
+    AppendPerSeries(x, values, subsets, state.Points(), n, index);
+    return true;
+  }
+  if (property == kAppendYData) {
+    std::vector<float>& y = state.YData();
+    if (static_cast<long long>(y.size()) < size)
+      y.resize(static_cast<size_t>(size), static_cast<float>(state.NullDataValueY()));
+    AppendPerSeries(y, values, subsets, state.Points(), n, index);
+    return true;
+  }
+  return false;
+}
+
+QString SubsetLabel(const ChartState& state, int subset) {
+  if (subset < 0) return {};
+  return QStr(state.SubsetLabels().label(static_cast<size_t>(subset)));
+}
+
+void SetSubsetLabel(ChartState& state, int subset, const QString& text) {
+  if (subset < 0 || subset > kMaxIndex) return;
+  auto& items = state.SubsetLabels().items;
+  if (items.size() <= static_cast<size_t>(subset)) items.resize(static_cast<size_t>(subset) + 1);
+  items[static_cast<size_t>(subset)] = U16(text);
+}
+
+void SetSubsetColor(ChartState& state, int subset, uint32_t color) {
+  if (subset < 0 || subset > kMaxIndex) return;
+  auto& colors = state.SubsetColors();
+  while (colors.size() <= static_cast<size_t>(subset))
+    colors.push_back(kDefaultColors[colors.size() % std::size(kDefaultColors)]);
+  colors[static_cast<size_t>(subset)] = color;
+}
+
+void SetSubsetLineType(ChartState& state, int subset, int lineType) {
+  if (subset < 0 || subset > kMaxIndex) return;
+  auto& types = state.SubsetLineTypes();
+  if (types.size() <= static_cast<size_t>(subset)) types.resize(static_cast<size_t>(subset) + 1, ltThinSolid);
+  types[static_cast<size_t>(subset)] = static_cast<uint32_t>(lineType);
+}
+
+uint32_t DrawnSubsetColor(const ChartState& state, int subset) {
+  const auto& colors = state.SubsetColors();
+  return static_cast<size_t>(subset) < colors.size() ? colors[static_cast<size_t>(subset)]
+                                                     : kDefaultColors[subset % std::size(kDefaultColors)];
+}
+
+int DrawnSubsetLineType(const ChartState& state, int subset) {
+  const auto& lineTypes = state.SubsetLineTypes();
+  return static_cast<size_t>(subset) < lineTypes.size() ? static_cast<int>(lineTypes[static_cast<size_t>(subset)])
+                                                        : ltThinSolid;
+}
+
+namespace {
+template <class Vector, class Value>
+bool SetAt(Vector& v, int index, const Value& value, const Value& fill) {
+  if (index < 0 || index > kMaxAnnotations) return false;
+  if (v.size() <= static_cast<size_t>(index)) v.resize(static_cast<size_t>(index) + 1, fill);
+  v[static_cast<size_t>(index)] = value;
+  return true;
+}
+}  // namespace
+
+bool SetVertLineAnnotation(ChartState& state, int index, double x) {
+  return SetAt(state.VertLineAnnotation(), index, x, std::numeric_limits<double>::quiet_NaN());
+}
+bool SetVertLineAnnotationType(ChartState& state, int index, int lineType) {
+  return SetAt(state.VertLineAnnotationType(), index, static_cast<uint32_t>(lineType), uint32_t{ltThinSolid});
+}
+bool SetVertLineAnnotationText(ChartState& state, int index, const QString& text) {
+  return SetAt(state.VertLineAnnotationText().items, index, U16(text), std::u16string());
+}
+bool SetVertLineAnnotationColor(ChartState& state, int index, uint32_t color) {
+  return SetAt(state.VertLineAnnotationColor(), index, color, PEargb(255, 0, 0, 0));
+}
+
+double PlotX(const ChartState& state, double chartX) {
+  return state.DateTimeMode() == sgVBDateTime ? (chartX - kUnixEpochDay) * kMsPerDay : chartX;
+}
+
+double ChartX(const ChartState& state, double plotX) {
+  return state.DateTimeMode() == sgVBDateTime ? plotX / kMsPerDay + kUnixEpochDay : plotX;
+}
+
+int DrawnSubsets(const ChartState& state) {
+  const long long s = state.Subsets(), p = state.Points();
+  // Only series that have data can be drawn: the Y data holds at most y.size() of them.
+  if (s <= 0 || p <= 0) return 0;
+  return static_cast<int>(std::min<long long>({s, static_cast<long long>(state.YData().size()), kMaxSubsetsDrawn}));
+}
+
+SubsetRuns DrawnRuns(const ChartState& state, int subset) {
+  const long long s = state.Subsets(), p = state.Points();
+  const std::vector<float>& y = state.YData();
+  const bool xII = state.UsingXDataII() != 0;
+  const std::vector<double>& x2 = state.XDataII();
+  const std::vector<float>& x1 = state.XData();
+  const float nullY = static_cast<float>(state.NullDataValueY());
+  const bool bySubset = state.SubsetByPoint() != 0;
+  SubsetRuns runs;
+  bool inRun = false;
+  for (long long point = 0; point < p; ++point) {
+    const long long i = bySubset ? subset * p + point : point * s + subset;
+    if (i >= static_cast<long long>(y.size())) break;
+    const float yv = y[static_cast<size_t>(i)];
+    double xv;
+    bool hasX = true;
+    if (xII) {
+      hasX = i < static_cast<long long>(x2.size());
+      xv = hasX ? x2[static_cast<size_t>(i)] : 0;
+    } else {
+      xv = i < static_cast<long long>(x1.size()) ? x1[static_cast<size_t>(i)] : static_cast<double>(point + 1);
+    }
+    xv = PlotX(state, xv);
+    if (yv == nullY || !hasX || !Finite(yv) || !Finite(xv)) {
+      if (inRun) runs.runEnds.push_back(runs.points.size());
+      inRun = false;
+      continue;
+    }
+    runs.points.append(QPointF(xv, yv));
+    inRun = true;
+  }
+  if (inRun) runs.runEnds.push_back(runs.points.size());
+  return runs;
+}
+
+}  // namespace kv527::chartdata

@@ -1,0 +1,71 @@
+#pragma once
+// The chart's data as its chart state holds it: where each point lives, reading and writing points,
+// the append operation, series labels, colours and line types, the line annotations, and the runs
+// of drawable points that null values split. None of it needs a window or an application object.
+#include <QPointF>
+#include <QString>
+#include <QVector>
+#include <cstdint>
+#include <vector>
+
+#include "ChartState.h"
+
+// The kit properties of the append operation: n X values or n Y values per series.
+constexpr int kAppendXDataII = 3659;
+constexpr int kAppendYData = 3276;
+
+namespace kv527::chartdata {
+
+using kv527::chartstate::ChartState;
+
+// Annotations beyond this count come only from damaged files.
+constexpr int kMaxAnnotations = 4096;
+constexpr double kMsPerDay = 86400000.0;
+
+// The number of values the data arrays need for Subsets × Points, or -1 when that is absurd.
+long long DataSize(const ChartState& state);
+// Where point (subset, point) lives in the Y data and XDataII; -1 outside the chart.
+long long DataIndex(const ChartState& state, int subset, int point);
+
+// The Y value of a point; the null value where the chart holds none.
+float YData(const ChartState& state, int subset, int point);
+// False when the point lies outside the chart. Point −1 with 0 empties the Y data of every series;
+// points not written since are not drawn.
+bool SetYData(ChartState& state, int subset, int point, float value);
+// The X value of a point (a TDateTime on a date/time axis); 0 where the chart holds none.
+double XDataII(const ChartState& state, int subset, int point);
+bool SetXDataII(ChartState& state, int subset, int point, double value);
+// The append operation (kit property kAppendXDataII or kAppendYData): `values` holds n values for
+// each series, series after series. Each series drops its first n points, the rest move to the
+// front and the n values take the last places. False when the chart holds no points.
+bool Append(ChartState& state, int property, const std::vector<double>& values);
+
+QString SubsetLabel(const ChartState& state, int subset);
+void SetSubsetLabel(ChartState& state, int subset, const QString& text);
+void SetSubsetColor(ChartState& state, int subset, uint32_t color);
+void SetSubsetLineType(ChartState& state, int subset, int lineType);
+// The colour and line type a series is drawn with, its own or the default.
+uint32_t DrawnSubsetColor(const ChartState& state, int subset);
+int DrawnSubsetLineType(const ChartState& state, int subset);
+
+// Each index is one line at X; false for a negative or absurd index.
+bool SetVertLineAnnotation(ChartState& state, int index, double x);
+bool SetVertLineAnnotationType(ChartState& state, int index, int lineType);
+bool SetVertLineAnnotationText(ChartState& state, int index, const QString& text);
+bool SetVertLineAnnotationColor(ChartState& state, int index, uint32_t color);
+
+// Plot coordinates of a chart X value (milliseconds on a date/time axis) and back.
+double PlotX(const ChartState& state, double chartX);
+double ChartX(const ChartState& state, double plotX);
+
+// The number of series that can be drawn: those the Y data holds, up to a sane count.
+int DrawnSubsets(const ChartState& state);
+// The drawable points of a series in plot coordinates, and where each run of them ends: a null
+// value, a missing X or a value that is not a number ends a run and is not drawn.
+struct SubsetRuns {
+  QVector<QPointF> points;
+  std::vector<int> runEnds;
+};
+SubsetRuns DrawnRuns(const ChartState& state, int subset);
+
+}  // namespace kv527::chartdata

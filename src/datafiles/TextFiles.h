@@ -1,0 +1,83 @@
+#pragma once
+// The data-set text files: one line per point or row, six fields each followed by the separator,
+// CR LF at the end of every line, no header line. Text is kept in the locale's encoding (UTF-8 on
+// a usual system), so dates and times with the locale's own words come back as they went out.
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "DateTime.h"
+
+class QTextDecoder;
+
+// Comma when the file name's own extension (not a folder's) is "csv" in any letter case, tab
+// otherwise.
+QChar SeparatorForFileName(const QString& fileName);
+
+// ---- Writing ------------------------------------------------------------------------------------
+
+// Appends one line to `text`: each of the `count` fields followed by the separator, then CR LF.
+void AppendTextLine(QString& text, const QString* fields, int count, QChar separator);
+
+// The line of one chart point: its date (short date format) and time of day (long time format),
+// the three series' values with one decimal (the null value 999.9 as it is), the Y-axis title.
+void AppendGraphPointLine(QString& text, TDateTime x, const std::array<double, 3>& values,
+                          const QString& unit, QChar separator);
+
+// The text in the locale's encoding.
+QByteArray EncodeText(const QString& text);
+
+// ---- Reading ------------------------------------------------------------------------------------
+
+// A line is read up to this many characters; a longer one is cut there and ends the reading.
+constexpr int kMaxTextLineLength = 179;
+// The fields of a line that are kept: the list's columns 1 to 6.
+constexpr int kTextFieldCount = 6;
+
+using TextRow = std::array<QString, kTextFieldCount>;
+
+// Reads lines into rows as the list window shows them. A line's fields are the texts before each
+// separator, at most six of them; what follows the last separator is dropped. Reading stops at the
+// first line without a separator, after a line longer than kMaxTextLineLength characters (its
+// first characters still count), or when `maxRows` rows are full and another line would follow.
+// Bytes are fed in pieces of any size, cut anywhere; Finish() takes the last line without its end.
+class TextRowReader {
+ public:
+  TextRowReader(QChar separator, int maxRows);
+  ~TextRowReader();
+
+  // False once reading has stopped; further bytes are then ignored.
+  bool Feed(const char* bytes, int length);
+  void Finish();
+
+  std::vector<TextRow>& Rows() { return rows_; }
+  // Reading stopped because the rows were full while the file went on.
+  bool Full() const { return full_; }
+
+ private:
+  void FeedText(const QChar* text, int length);
+  // Ends the line being read; false when reading stops with it.
+  bool EndLine(bool cut);
+
+  QChar separator_;
+  int maxRows_;
+  std::unique_ptr<QTextDecoder> decoder_;
+  QString line_;
+  int lineLength_ = 0;      // in characters (a pair of surrogates is one)
+  bool pendingCr_ = false;  // a CR that ends the line if LF follows
+  bool lineStarted_ = false;
+  bool stopped_ = false;
+  bool full_ = false;
+  std::vector<TextRow> rows_;
+};
+
+struct TextImport {
+  std::vector<TextRow> Rows;
+  bool Full = false;
+};
+
+// The whole of `bytes` through a TextRowReader.
+TextImport ReadTextRows(const QByteArray& bytes, QChar separator, int maxRows);
