@@ -42,9 +42,6 @@
 TfrmMain* frmMain = nullptr;
 
 namespace {
-// How long the close step waits for a running watchdog tick, in days (about 2.6 s).
-constexpr TDateTime kTimerBusyWait = 0.00003;
-
 QToolButton* MakePictureButton(QWidget* parent, const char* name, const QString& picture, const QString& hint,
                                bool flat, bool disabledForm = true) {
   auto* button = new QToolButton(parent);
@@ -461,12 +458,7 @@ void TfrmMain::FormClose() {
     struct CursorRestore {
       ~CursorRestore() { QGuiApplication::restoreOverrideCursor(); }
     } cursorRestore;
-    // Only a watchdog tick cut short by a port error leaves the flag set; the wait is bounded,
-    // also when the clock is set back meanwhile.
-    WallClockWait busyWait(SystemClock, kTimerBusyWait);
-    while (MeterLink.TimerBusy && !busyWait.Over()) SystemClock.WaitForMessages(busyWait.RemainingMs());
-    ThTimer1->stop();
-    Comm2.SetActive(false);
+    link_.ReleasePortForClose();
   }
   FreeLcdImages(LcdImages);
   terminated_ = true;
