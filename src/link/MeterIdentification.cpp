@@ -41,6 +41,7 @@ bool IdentifyMeter(const MainPort& main, const TAppSettings& settings, const QBy
   WallClockWait wait(main.Time, kVersionWaitDays);
   WaitForReply(main.Port, kVersionReplyLength, wait);
   const QByteArray version = ReadWaiting(main.Port, kVersionReplyArea);
-  if (version.size() >= kVersionReplyLength) link.ProtocolVersion = static_cast<uint8_t>(version[kVersionByte]);
+  if (version.size() >= kVersionReplyLength)
+    link.ProtocolVersion = static_cast<uint8_t>(version[kVersionByte]);
   return true;
 }
