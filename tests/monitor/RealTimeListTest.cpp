@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 
 #include "DateTime.h"
+#include "LocaleFormats.h"
 #include "MonitorFixture.h"
 #include "UList.h"
 
