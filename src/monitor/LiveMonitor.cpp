@@ -6,6 +6,7 @@
 
 #include "DateTime.h"
 #include "MeterIdentification.h"
+#include "NumberFormat.h"
 #include "UGraph.h"
 #include "UList.h"
 #include "UPanel.h"

@@ -27,6 +27,7 @@
 #include "Errors.h"
 #include "LcdPictures.h"
 #include "LiveMonitor.h"
+#include "LocaleFormats.h"
 #include "ModalForm.h"
 #include "Settings.h"
 #include "ShellPictures.h"
