@@ -22,6 +22,7 @@
 #include "ChartPrintDialog.h"
 #include "CustomizeDialog.h"
 #include "DateTime.h"
+#include "NumberFormat.h"
 #include "QtPrinters.h"
 
 namespace {
