@@ -16,6 +16,7 @@
 #include "FileDialogs.h"
 #include "GraphCommands.h"
 #include "LinkInterfaces.h"
+#include "LoggerCommands.h"
 #include "MeterLinkController.h"
 #include "PanelHost.h"
 #include "SharedRecords.h"
@@ -196,6 +197,11 @@ class TfrmMain : public QMainWindow,
   void Edit1Change();
   GraphCommands& Graphs() { return *graphs_; }
 
+  // The data logger: Data Logger downloads the meter's memory; the collection files, the decoder
+  // and the read-error message are the logger's own.
+  void DataLogger1Click();
+  LoggerCommands& Logger() { return *logger_; }
+
   // ---- LinkWindow ----
   void SetStatusText(int panel, const QString& text) override;
   void SetRunEnabled(bool enabled) override;
@@ -269,8 +275,9 @@ class TfrmMain : public QMainWindow,
 
   std::unique_ptr<TComPort> comm2_;
   MeterLinkController link_;
-  std::unique_ptr<LiveMonitor> monitor_;   // made once the MDI area exists
-  std::unique_ptr<GraphCommands> graphs_;  // likewise
+  std::unique_ptr<LiveMonitor> monitor_;    // made once the MDI area exists
+  std::unique_ptr<GraphCommands> graphs_;   // likewise
+  std::unique_ptr<LoggerCommands> logger_;  // likewise
   bool hourglass_ = false;
   std::unique_ptr<QPrinter> printer_;
   QPointer<QPrintDialog> printerSetupDialog_;
