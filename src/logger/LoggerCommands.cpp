@@ -117,7 +117,9 @@ QString LoggerCommands::TemporaryFolder() const {
   return program + QStringLiteral("temp");
 }
 
-QString LoggerCommands::TemporaryFile() const { return TemporaryFolder() + QStringLiteral("/DataSetsTemp.tmp"); }
+QString LoggerCommands::TemporaryFile() const {
+  return TemporaryFolder() + QStringLiteral("/DataSetsTemp.tmp");
+}
 
 TfrmDataLogger* LoggerCommands::ShowDataLoggerWindow(int setListMargin, bool takeTitles) {
   TOpenWindows& windows = records_.OpenWindows;
@@ -151,7 +153,8 @@ TfrmDataLogger* LoggerCommands::ShowDataLoggerWindow(int setListMargin, bool tak
 bool LoggerCommands::DecodeMemoryImage() {
   TDataSetTable& table = records_.DataSetTable;
   DecodedSets sets;
-  switch (DecodeImageSets(table.MemoryImage.data(), table.MemoryImage.size(), services_.Main.Time.Now(), sets)) {
+  switch (
+      DecodeImageSets(table.MemoryImage.data(), table.MemoryImage.size(), services_.Main.Time.Now(), sets)) {
     case ImageVerdict::SetCountOutOfRange:
       return false;
     case ImageVerdict::SetDoesNotFit:
@@ -188,11 +191,11 @@ void LoggerCommands::DataLogger1Click() {
   ExclusiveExchange::Hold hold = exchange.Acquire();
   // The meter resends a block after the last 'n' of a failed download; none of it may reach the
   // receive handler. Every way out gives the timer and the handler back.
-  PortTakeOver takeOver(services_.Main, {IdleWaits::Download,
-                                         TakeOverPlan::DetachHandler,
-                                         {{GiveBackStep::PurgeInput},
-                                          {GiveBackStep::StartTimer},
-                                          {GiveBackStep::AttachHandler}}});
+  PortTakeOver takeOver(
+      services_.Main,
+      {IdleWaits::Download,
+       TakeOverPlan::DetachHandler,
+       {{GiveBackStep::PurgeInput}, {GiveBackStep::StartTimer}, {GiveBackStep::AttachHandler}}});
   // The receive handler's re-handshake has the port: the link is being made again.
   if (!takeOver.Held()) return;
   table.HasData = false;
@@ -253,8 +256,8 @@ LoggerCommands::DownloadEnd LoggerCommands::Download() {
     WallClockWait wait(clock, kReplyWait);
     WaitForReply(port, kBlockWithChecksum, wait);
     const int waiting = port.PendingInputCount();
-    const int got = waiting >= kBlockWithChecksum ? port.Read(buffer.data(), std::min(waiting, kBlockBufferSize))
-                                                  : 0;
+    const int got =
+        waiting >= kBlockWithChecksum ? port.Read(buffer.data(), std::min(waiting, kBlockBufferSize)) : 0;
     if (got < kBlockWithChecksum) {
       Discard(port, waiting - got, buffer);
       ++errors;

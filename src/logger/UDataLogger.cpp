@@ -138,7 +138,7 @@ void TfrmDataLogger::BuildControls() {
   lblT2MIN = ExtremeValue(Panel4, "lblT2MIN");
   lbltdMAX = ExtremeValue(Panel4, "lbltdMAX");
   lbltdMIN = ExtremeValue(Panel4, "lbltdMIN");
-  const std::pair<QLabel*, QLabel*> rows[] = {{T1MAX, lblT1MAX}, {T1MIN, lblT1MIN}, {T2MAX, lblT2MAX},
+  const std::pair<QLabel*, QLabel*> rows[] = {{T1MAX, lblT1MAX}, {T1MIN, lblT1MIN},  {T2MAX, lblT2MAX},
                                               {T2MIN, lblT2MIN}, {Label2, lbltdMAX}, {Label1, lbltdMIN}};
   int row = 0;
   for (const auto& [caption, value] : rows) {
@@ -235,8 +235,8 @@ void TfrmDataLogger::InitialDataLogger() {
 
   const TAppSettings& settings = records_.AppSettings;
   const TDateTime now = services_.Main.Time.Now();
-  ConfigureChart(settings, *PESGraph1, 3, 500, now, now + 500 / 86400.0, static_cast<float>(settings.MinScale),
-                 static_cast<float>(settings.MaxScale));
+  ConfigureChart(settings, *PESGraph1, 3, 500, now, now + 500 / 86400.0,
+                 static_cast<float>(settings.MinScale), static_cast<float>(settings.MaxScale));
   auto& state = PESGraph1->State();
   state.setAllowPopup(0);
   state.setAllowSubsetsPage(0);
@@ -263,7 +263,8 @@ void TfrmDataLogger::FillSetList() {
     Grid2->SetCell(0, j, QString::number(j));
     Grid2->SetCell(1, j, FormatShortDate(table.StartTime[i]));
     Grid2->SetCell(2, j, FormatLongTime(table.StartTime[i]));
-    Grid2->SetCell(3, j, TwoDigits(table.Interval[i] / 60) + QLatin1Char(':') + TwoDigits(table.Interval[i] % 60));
+    Grid2->SetCell(3, j,
+                   TwoDigits(table.Interval[i] / 60) + QLatin1Char(':') + TwoDigits(table.Interval[i] % 60));
     Grid2->SetCell(4, j, QString::number(table.RecordCount[i]));
   }
 }
@@ -349,8 +350,8 @@ void TfrmDataLogger::ShowDataSet(int n) {
   ShowCursorAt(0);
 
   const TAppSettings& settings = records_.AppSettings;
-  const YRange range = DataSetYRange(
-      e, {static_cast<float>(settings.MinScale), static_cast<float>(settings.MaxScale)});
+  const YRange range =
+      DataSetYRange(e, {static_cast<float>(settings.MinScale), static_cast<float>(settings.MaxScale)});
   chart.SetManualMaxY(range.Max);
   chart.SetManualMinY(range.Min);
   chart.PEnarg1 = 0;
@@ -377,7 +378,9 @@ void TfrmDataLogger::HighlightPane(TPane pane) {
     plain.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
     caption->setPalette(plain);
   }
-  TStaticText* chosen = pane == TPane::DataSets ? StaticText1 : pane == TPane::Graph ? StaticText3 : StaticText4;
+  TStaticText* chosen = pane == TPane::DataSets ? StaticText1
+                        : pane == TPane::Graph  ? StaticText3
+                                                : StaticText4;
   QPalette highlighted = chosen->palette();
   highlighted.setColor(QPalette::WindowText, Qt::black);
   chosen->setPalette(highlighted);
