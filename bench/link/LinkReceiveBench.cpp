@@ -73,6 +73,7 @@ class LoopPort final : public TComPort {
   void PurgeInput() override {}
   void PurgeOutput() override {}
   int PendingInputCount() override { return Available(); }
+  bool WaitForInput(int count, uint32_t) override { return Available() >= count; }
   void Rewind() { pos_ = 0; }
 
  private:
@@ -86,6 +87,7 @@ class StillClock final : public Clock {
   uint32_t GetTickCount() override { return 0; }
   TDateTime Now() override { return 0; }
   void ProcessMessages() override {}
+  void WaitForMessages(uint32_t) override {}
 };
 
 class QuietWindow final : public LinkWindow, public LinkTimer, public LiveViews {

@@ -3,6 +3,8 @@
 #include <QSerialPortInfo>
 #include <QtGlobal>
 
+#include "Clock.h"
+
 void TComPort::SetDeviceName(const QString& name) {
   if (Active()) RaiseError(QStringLiteral("Cannot change the device name of an open port"));
   deviceName_ = name;
@@ -42,4 +44,12 @@ void TComPort::FireRxChar(int count) {
     TRxCharEvent handler = onRxChar_;
     handler(*this, count);
   }
+}
+
+bool WaitForReply(TComPort& port, int count, WallClockWait& wait) {
+  while (port.PendingInputCount() < count) {
+    if (wait.Over()) return false;
+    port.WaitForInput(count, wait.RemainingMs());
+  }
+  return true;
 }

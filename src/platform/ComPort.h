@@ -11,6 +11,8 @@
 
 enum TComAction { caFail, caAbort };
 
+class WallClockWait;
+
 class TComPort {
  public:
   // Receive event: `count` bytes are waiting. Runs on the GUI thread, one run at a time.
@@ -41,6 +43,19 @@ class TComPort {
   virtual void PurgeOutput() = 0;
   // Bytes waiting in the input queue, asked of the device at once (no event processing needed).
   virtual int PendingInputCount() = 0;
+  // Blocks, processing no window messages, until at least `count` bytes wait in the input queue
+  // or `timeoutMs` have passed; true when they wait. Queued output goes on draining meanwhile,
+  // and a device that goes away is the same port error as in PendingInputCount. This is how a
+  // reply wait sleeps instead of spinning: the caller keeps its own loop and its own end
+  // conditions (its clock, its count) and blocks here for the time it has left, as
+  // WaitForReply below does for a wait measured on the date and time:
+  //
+  //   while (port.PendingInputCount() < n && !wait.Over()) port.WaitForInput(n, wait.RemainingMs());
+  //
+  // A wait that ends only on an exact count asks for one more byte than already waits once that
+  // count is passed, so it sleeps until something changes or its time is up. On the tests' fake
+  // port the wait moves virtual time on to the next delivery or the time limit.
+  virtual bool WaitForInput(int count, uint32_t timeoutMs) = 0;
 
   // Attaching and detaching the receive handler; while none is attached, bytes wait in the queue.
   void SetOnRxChar(TRxCharEvent handler);
@@ -65,3 +80,19 @@ class TComPort {
   TRxCharEvent onRxChar_;
   TComErrorEvent onError_;
 };
+
+// Runs a port operation whose failure the caller does not care about; false when it failed.
+template <class Operation>
+bool IgnoringPortErrors(Operation&& operation) {
+  try {
+    operation();
+    return true;
+  } catch (const EAbort&) {
+  } catch (const EComError&) {
+  }
+  return false;
+}
+
+// A reply wait that processes no window messages: blocks until at least `count` bytes wait at
+// `port` or `wait` is over, and tells whether they wait.
+bool WaitForReply(TComPort& port, int count, WallClockWait& wait);

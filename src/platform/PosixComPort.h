@@ -24,6 +24,7 @@ class PosixComPort final : public TComPort {
   void PurgeInput() override;
   void PurgeOutput() override;
   int PendingInputCount() override;
+  bool WaitForInput(int count, uint32_t timeoutMs) override;
 
  protected:
   void RxHandlerChanged() override;

@@ -1,9 +1,12 @@
 // Delay on the tick counter, the virtual clock's message model, and timer ticks on it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
 #include <vector>
 
 #include "Clock.h"
+#include "TestApp.h"
 #include "VirtualClock.h"
 
 namespace {
@@ -48,11 +51,23 @@ TEST(DelayTest, ProcessesMessagesWhileItWaits) {
   EXPECT_LE(fired[0], 100u);
 }
 
-TEST(DelayTest, SystemClockWaitsOnTheRealCounter) {
+TEST(DelayTest, SystemClockWaitsOnTheRealCounterAndRunsWhatComesMeanwhile) {
   SystemClock clock;
-  const uint32_t start = clock.GetTickCount();
-  Delay(clock, 5);
+  uint32_t start = clock.GetTickCount();
+  Delay(clock, 5);  // no event loop yet: it only sleeps
   EXPECT_GT(clock.GetTickCount() - start, 5u);
+
+  TestApp();
+  bool timerRan = false;
+  bool postedRan = false;
+  QTimer::singleShot(10, [&] { timerRan = true; });
+  QMetaObject::invokeMethod(
+      qApp, [&] { postedRan = true; }, Qt::QueuedConnection);
+  start = clock.GetTickCount();
+  Delay(clock, 40);
+  EXPECT_GT(clock.GetTickCount() - start, 40u);
+  EXPECT_TRUE(timerRan);
+  EXPECT_TRUE(postedRan);
 }
 
 TEST(VirtualClockTest, EveryReadMovesTimeAndTheDateFollows) {
@@ -145,21 +160,25 @@ TEST(VirtualClockTest, RunUntilConditionStopsAtTheLimit) {
   EXPECT_LE(clock.Elapsed(), 301u);
 }
 
-TEST(WallClockWaitTest, CountsOnlyTheClocksForwardSteps) {
+TEST(WallClockWaitTest, CountsTheClocksForwardStepsAndTheRealTimeOverASetBack) {
   const double second = 1.0 / 86400;
   struct Case {
     const char* name;
     TDateTime start;
     double shiftDays;  // the clock set on (back when negative) after 1 s of waiting
+    bool blocks;       // the waiter sleeps for what is left of the wait instead of spinning
     int overAfterMs;   // virtual time at which the 2.5 s wait is first found over
   };
   const Case cases[] = {
-      {"steady", Local(2024, 5, 1, 12, 0, 0), 0, 2500},
-      {"over_midnight", Local(2024, 5, 1, 23, 59, 59), 0, 2500},
+      {"steady", Local(2024, 5, 1, 12, 0, 0), 0, false, 2500},
+      {"over_midnight", Local(2024, 5, 1, 23, 59, 59), 0, false, 2500},
       // Set back an hour: the wait still ends after its own 2.5 s, not an hour later.
-      {"set_back", Local(2024, 10, 27, 2, 59, 59), -1.0 / 24, 2500},
+      {"set_back", Local(2024, 10, 27, 2, 59, 59), -1.0 / 24, false, 2500},
       // Set on: the jump counts, as it always did.
-      {"set_on", Local(2024, 3, 31, 1, 59, 59), 1.0 / 24, 1000},
+      {"set_on", Local(2024, 3, 31, 1, 59, 59), 1.0 / 24, false, 1000},
+      {"steady_blocking", Local(2024, 5, 1, 12, 0, 0), 0, true, 2500},
+      // The time slept across the set-back counts too, or the wait would start over.
+      {"set_back_blocking", Local(2024, 10, 27, 2, 59, 59), -1.0 / 24, true, 2500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,8 +191,11 @@ TEST(WallClockWaitTest, CountsOnlyTheClocksForwardSteps) {
       }
     });
     WallClockWait wait(clock, 2.5 * second);
+    EXPECT_EQ(wait.RemainingMs(), 2500u);
     while (!wait.Over() && clock.Elapsed() < 10000) {
+      if (c.blocks) clock.Advance(wait.RemainingMs());
     }
+    EXPECT_EQ(wait.RemainingMs(), 0u);
     EXPECT_GE(clock.Elapsed(), static_cast<VirtualClock::Ms>(c.overAfterMs));
     EXPECT_LE(clock.Elapsed(), static_cast<VirtualClock::Ms>(c.overAfterMs + 5));
   }

@@ -181,13 +181,50 @@ TEST(PosixComPortTest, WritesTheDeviceCannotTakeYetAreQueuedAndSentWholeInOrder)
     std::function<void(PosixComPort&)> pump;
   };
   for (const Drain& drain : {Drain{"event loop", [](PosixComPort&) { QCoreApplication::processEvents(); }},
-                             Drain{"count polling", [](PosixComPort& p) { p.PendingInputCount(); }}}) {
+                             Drain{"count polling", [](PosixComPort& p) { p.PendingInputCount(); }},
+                             Drain{"blocking reply wait", [](PosixComPort& p) { p.WaitForInput(1, 5); }}}) {
     SCOPED_TRACE(drain.name);
     PortRig rig;
     rig.port.SetActive(true);
     for (size_t i = 0; i < frames.size(); i += 10) EXPECT_EQ(rig.port.Write(&frames[i], 10), 10);
     EXPECT_EQ(rig.pty.Receive(frames.size(), [&] { drain.pump(rig.port); }), frames);
   }
+}
+
+TEST(PosixComPortTest, BlockingWaitEndsOnTheCountOrTheLimitAndReportsAHangUp) {
+  PortRig rig;
+  rig.port.SetActive(true);
+  EXPECT_FALSE(rig.port.WaitForInput(1, 20)) << "nothing comes";
+
+  // The reply arrives in pieces while the port sleeps in the wait.
+  const Bytes reply = Pattern(65);
+  std::thread meter([&] {
+    for (size_t at = 0; at < reply.size(); at += 20) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      rig.pty.Send(Bytes(reply.begin() + at, reply.begin() + std::min(at + 20, reply.size())));
+    }
+  });
+  const bool complete = rig.port.WaitForInput(65, 10000);
+  meter.join();
+  ASSERT_TRUE(complete);
+  EXPECT_EQ(rig.ReadAll(100), reply) << "the wait takes nothing from the queue";
+
+  // More than asked for is enough; a count never reached ends at the limit with the bytes kept.
+  rig.pty.Send({1, 2, 3});
+  EXPECT_TRUE(rig.port.WaitForInput(2, 10000));
+  EXPECT_FALSE(rig.port.WaitForInput(4, 20));
+  EXPECT_EQ(rig.port.PendingInputCount(), 3);
+  EXPECT_TRUE(rig.errors.empty());
+
+  std::thread hangUp([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    rig.pty.HangUp();
+  });
+  EXPECT_THROW(rig.port.WaitForInput(10, 10000), EAbort);
+  hangUp.join();
+  ASSERT_EQ(rig.errors.size(), 1u);
+  EXPECT_THAT(rig.errors[0], HasSubstr("disconnected"));
+  EXPECT_FALSE(rig.port.Active());
 }
 
 TEST(PosixComPortTest, PurgesDiscardWaitingInputAndQueuedOutput) {

@@ -54,6 +54,29 @@ TEST(FakeComPortTest, ReplyChunksBecomeVisibleAtTheirTimesToASpinningWait) {
   EXPECT_EQ(rig.Collect(40), Text("defgh"));
 }
 
+TEST(FakeComPortTest, BlockingWaitJumpsToTheDeliveryThatCompletesTheCountOrToTheLimit) {
+  FakeRig rig;
+  rig.devices.Add("A").OnCommand('V').Reply(20, Text("abc")).Reply(60, Text("defgh"));
+  rig.Open("A");
+  int messageRounds = 0;
+  rig.clock.AddPump([&] { ++messageRounds; });
+  const Bytes v = CommandBytes('V');
+  rig.port.Write(v.data(), 10);
+
+  EXPECT_TRUE(rig.port.WaitForInput(5, 1000));
+  EXPECT_EQ(rig.clock.Elapsed(), 60u) << "the second chunk brings the count to 5";
+  EXPECT_EQ(rig.port.PendingInputCount(), 8);
+  EXPECT_TRUE(rig.port.WaitForInput(8, 1000));
+  EXPECT_EQ(rig.clock.Elapsed(), 60u) << "already there: no time passes";
+  EXPECT_FALSE(rig.port.WaitForInput(9, 250));
+  EXPECT_EQ(rig.clock.Elapsed(), 310u);
+  EXPECT_EQ(messageRounds, 0) << "a reply wait lets no window message through";
+
+  rig.devices.Find(QStringLiteral("/dev/A"))->Vanish();
+  EXPECT_THROW(rig.port.WaitForInput(1, 100), EAbort);
+  EXPECT_THAT(rig.errors, ElementsAre(QStringLiteral("Serial port \"/dev/A\" was disconnected")));
+}
+
 TEST(FakeComPortTest, FirstMatchingRuleWithUsesLeftAnswers) {
   FakeRig rig;
   FakeDevice& meter = rig.devices.Add("A");

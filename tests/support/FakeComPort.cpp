@@ -301,6 +301,22 @@ int FakeComPort::PendingInputCount() {
   return static_cast<int>(device_->input_.size());
 }
 
+bool FakeComPort::WaitForInput(int count, uint32_t timeoutMs) {
+  CheckUsable();
+  const VirtualClock::Ms deadline = clock_.Elapsed() + timeoutMs;
+  for (;;) {
+    if (static_cast<int>(device_->input_.size()) >= count) return true;
+    const VirtualClock::Ms now = clock_.Elapsed();
+    if (now >= deadline) return false;
+    VirtualClock::Ms next = deadline;
+    if (!device_->scheduled_.empty())
+      next = std::min(next, std::max(device_->scheduled_.begin()->first, now));
+    clock_.Advance(next - now);
+    // Something that listens to the clock may have closed the port or taken the device away.
+    CheckUsable();
+  }
+}
+
 bool FakeComPort::DispatchRx() {
   if (dispatching_ || !device_ || !HasOnRxChar()) return false;
   if (device_->vanished_) {

@@ -185,6 +185,9 @@ class FakeComPort final : public TComPort {
   void PurgeInput() override;
   void PurgeOutput() override;
   int PendingInputCount() override;
+  // Moves virtual time on, without processing messages, to the delivery that brings the count up
+  // to `count` or to the time limit, whichever comes first.
+  bool WaitForInput(int count, uint32_t timeoutMs) override;
 
   // What the event loop does for the real port: runs the attached receive handler once (inside
   // the handler guard) when bytes wait, unless it is already running; reports a vanished device.

@@ -29,6 +29,9 @@ class VirtualClock final : public Clock {
   TDateTime Now() override;
   // Moves time on by Step(), then runs the pumps and every timer that is due.
   void ProcessMessages() override;
+  // The same as ProcessMessages: a pause on virtual time keeps its steps, so tests see it end
+  // at the same moment whatever the real clock would have slept.
+  void WaitForMessages(uint32_t) override { ProcessMessages(); }
 
   void SetStep(Ms step) { step_ = step; }
   Ms Step() const { return step_; }
