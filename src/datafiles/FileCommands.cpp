@@ -12,6 +12,7 @@
 #include "PESGraph.h"
 #include "ShowMessage.h"
 #include "StringGrid.h"
+#include "SystemServices.h"
 #include "UGraph.h"
 #include "UList.h"
 #include "UOpenSave.h"
@@ -67,7 +68,9 @@ FileCommands::FileCommands(TSharedRecords& records, QMdiArea& mdiArea, GraphHost
 
 void FileCommands::SetSaveDialogFolder() {
   const QString& folder = records_.AppSettings.DataFolder;
-  dialogs_.SaveDialog().InitialDir = folder.isEmpty() ? host_.ProgramFolder() : folder;
+  QString program = ProgramFolder();
+  if (!program.endsWith(QLatin1Char('/'))) program += QLatin1Char('/');
+  dialogs_.SaveDialog().InitialDir = folder.isEmpty() ? program : folder;
 }
 
 // ---- Open -----------------------------------------------------------------------------------------

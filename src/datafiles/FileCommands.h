@@ -27,8 +27,6 @@ class FileCommandsHost {
   virtual void SaveRecFile() = 0;
   // A download or a data set's display runs: Open must not start inside it.
   virtual bool ExchangeBusy() const = 0;
-  // The folder the save dialogs start in when the data folder is empty (ends in '/').
-  virtual QString ProgramFolder() const = 0;
 };
 
 // The program's texts of the file dialogs' filters, as description|patterns pairs.

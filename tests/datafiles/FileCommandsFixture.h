@@ -67,7 +67,6 @@ class CountingHost : public FileCommandsHost {
   void OpenRecFile() override { ++OpenRecCalls; }
   void SaveRecFile() override { ++SaveRecCalls; }
   bool ExchangeBusy() const override { return Busy; }
-  QString ProgramFolder() const override { return QStringLiteral("/program/"); }
 };
 
 class QuietGraphHost : public GraphHost {

@@ -116,12 +116,14 @@ TEST_F(FileCommandsTest, GraphWindowsSaveTheirPointsTheRealTimeGraphOnlyThosePlo
   EXPECT_EQ(dialogs.Save.InitialDir, records.AppSettings.DataFolder);
 
   records.AppSettings.DataFolder.clear();
+  SetProgramFolderForTesting(folder.path() + QStringLiteral("/program"));
   Activate(MakeGraph(10, QStringLiteral("/data/opened.ghf")));
   dialogs.Save.Answers = {Path("opened.txt")};
   AnswerModals({Range({})});
   commands.Save1Click();
   EXPECT_EQ(Lines(Path("opened.txt")).size(), 10);
-  EXPECT_EQ(dialogs.Save.InitialDir, QStringLiteral("/program/"));
+  EXPECT_EQ(dialogs.Save.InitialDir, folder.path() + QStringLiteral("/program/"));
+  SetProgramFolderForTesting(QString());
 }
 
 TEST_F(FileCommandsTest, ListWindowsSaveTheirGridTheRealTimeListToo) {
