@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <QTextCodec>
 
+#include "NumberFormat.h"
 #include "SystemServices.h"
 
 namespace {
