@@ -9,6 +9,7 @@
 #include "DateTime.h"
 #include "FileDialogs.h"
 #include "GraphFile.h"
+#include "LocaleFormats.h"
 #include "PESGraph.h"
 #include "ShowMessage.h"
 #include "StringGrid.h"
