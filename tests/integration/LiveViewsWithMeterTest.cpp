@@ -70,17 +70,6 @@ class LiveViewsTest : public MainWindowWithMeter {
     return letters;
   }
 
-  std::array<int, 4> SubShown() const {
-    std::array<int, 4> shown{};
-    for (int i = 0; i < 4; ++i) {
-      const qint64 key = Panel()->SubD[i]->pixmap(Qt::ReturnByValue).cacheKey();
-      shown[i] = -1;
-      for (int k = 0; k < 12; ++k) {
-        if (Records.LcdImages.SubDigits[k].cacheKey() == key) shown[i] = k;
-      }
-    }
-    return shown;
-  }
   // The main display read as a number, the fixed point before the last digit; NaN when it shows
   // something that is no number.
   double MainReading() const {
