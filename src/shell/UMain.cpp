@@ -149,8 +149,12 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   SaveDialog1->setFileMode(QFileDialog::AnyFile);
   SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
   SaveDialog1->setSizeGripEnabled(true);
+  // The filters name their patterns for the dialog; the user sees the descriptions alone.
+  OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
+  SaveDialog1->setOption(QFileDialog::HideNameFilterDetails);
   openDialog_ = std::make_unique<QtFileDialog>(*OpenDialog1);
   saveDialog_ = std::make_unique<QtFileDialog>(*SaveDialog1);
+  files_ = std::make_unique<FileCommands>(Records, *MdiClient, *this, *this, *this, this);
 
   ConnectHandlers();
   FormCreate();
@@ -298,6 +302,12 @@ void TfrmMain::CreateMenus() {
   Help1 = AddMenu(bar, "Help1", QStringLiteral("&Help"));
   Contents1 = AddItem(Help1, "Contents1", QStringLiteral("&Contents"));
   connect(Contents1, &QAction::triggered, this, [this] { Guarded([this] { Contents1Click(); }); });
+  auto open = [this] { Guarded([this] { Open1Click(); }); };
+  connect(Open1, &QAction::triggered, this, open);
+  connect(SpeedButton1, &QToolButton::clicked, this, open);
+  auto save = [this] { Guarded([this] { Save1Click(); }); };
+  connect(Save1, &QAction::triggered, this, save);
+  connect(SpeedButton2, &QToolButton::clicked, this, save);
   N4 = AddSeparator(Help1, "N4");
   About1 = AddItem(Help1, "About1", QStringLiteral("&About"));
   connect(About1, &QAction::triggered, this, [this] { Guarded([this] { About1Click(); }); });
@@ -491,6 +501,15 @@ void TfrmMain::About1Click() {
   if (OpenWindows.About && about) delete about;
   OpenWindows.About = nullptr;
 }
+
+void TfrmMain::Open1Click() { files_->Open1Click(); }
+
+void TfrmMain::Save1Click() { files_->Save1Click(); }
+
+// The data-set collections belong to the data logger, which does not take them yet.
+void TfrmMain::OpenRecFile() {}
+
+void TfrmMain::SaveRecFile() {}
 
 void TfrmMain::Contents1Click() {
   OpenWithAssociatedProgram(ProgramFolder() + QStringLiteral("KV527Help.htm"));

@@ -13,6 +13,7 @@
 #include "Clock.h"
 #include "ComPort.h"
 #include "ExclusiveExchange.h"
+#include "FileCommands.h"
 #include "FileDialogs.h"
 #include "GraphCommands.h"
 #include "LinkInterfaces.h"
@@ -44,7 +45,8 @@ class TfrmMain : public QMainWindow,
                  public LinkTimer,
                  public PanelHost,
                  public GraphHost,
-                 public FileDialogs {
+                 public FileDialogs,
+                 public FileCommandsHost {
   Q_OBJECT
  public:
   // Creates the window with every control in its initial state and runs the create step. The
@@ -211,6 +213,16 @@ class TfrmMain : public QMainWindow,
   void SetUndoZoomEnabled(bool enabled) override;
   void SetRealTimeGraphChecked(bool checked) override;
 
+  // ---- File commands ----
+  // File > Open and File > Save, and their toolbar buttons.
+  void Open1Click();
+  void Save1Click();
+  FileCommands& Files() { return *files_; }
+  // ---- FileCommandsHost ----
+  void OpenRecFile() override;
+  void SaveRecFile() override;
+  bool ExchangeBusy() const override { return exchange_.Busy(); }
+
   // ---- FileDialogs (OpenDialog1, SaveDialog1) ----
   TFileDialog& OpenDialog() override { return *openDialog_; }
   TFileDialog& SaveDialog() override { return *saveDialog_; }
@@ -259,6 +271,7 @@ class TfrmMain : public QMainWindow,
   ExclusiveExchange exchange_;
   std::unique_ptr<QtFileDialog> openDialog_;  // over OpenDialog1
   std::unique_ptr<QtFileDialog> saveDialog_;  // over SaveDialog1
+  std::unique_ptr<FileCommands> files_;       // made once the dialogs exist
   bool shown_ = false;
   bool terminated_ = false;
 };
