@@ -1,11 +1,10 @@
 #include "ListToGraph.h"
 
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QProgressBar>
 
+#include "ActiveChild.h"
 #include "ChartSetup.h"
 #include "ListGraphing.h"
 #include "PESGraph.h"
@@ -26,9 +25,11 @@ ListToGraph::ListToGraph(TSharedRecords& records, Clock& clock, QMdiArea& mdiAre
     : records_(records), clock_(clock), mdiArea_(mdiArea), graphHost_(graphHost), owner_(owner) {}
 
 TfrmGraph* ListToGraph::btnToGraphClick() {
-  QMdiSubWindow* sub = mdiArea_.currentSubWindow();
-  auto* list = sub ? qobject_cast<TfrmList*>(sub->widget()) : nullptr;
-  if (!list || list->windowTitle() == QLatin1String("Tabular")) return nullptr;
+  const ActiveChild active = ActiveChildWindow(mdiArea_);
+  if (active.Kind != ChildKind::List) return nullptr;
+  auto* list = static_cast<TfrmList*>(active.Window);
+  // The real-time list is not one to convert.
+  if (list->windowTitle() == QLatin1String("Tabular")) return nullptr;
 
   // Messages run at every row, and with them the user may close either window: both are watched.
   QPointer<TfrmList> source(list);

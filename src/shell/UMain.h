@@ -30,9 +30,12 @@ class QPrinter;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class ListToGraph;
 class LiveMonitor;
 class PESGraph;
 class TStatusBar;
+class TStringGrid;
+class TablePrinting;
 
 // Besides the window itself it is the link's window, timer and live views, the live panel's host
 // and the graph windows' host: the link and the monitor reach the controls only through those sides.
@@ -193,6 +196,15 @@ class TfrmMain : public QMainWindow,
   void Edit1Change();
   GraphCommands& Graphs() { return *graphs_; }
 
+  // Printing and lists turned into graphs.
+  void Print1Click();
+  void PrintGrid(TStringGrid& grid);
+  void PrinterSetup1Click();
+  void btnToGraphClick();
+  TablePrinting& Printing() { return *printing_; }
+  // The printer File > Printer Setup sets up and tables are printed on, made on first use.
+  QPrinter& Printer();
+
   // ---- LinkWindow ----
   void SetStatusText(int panel, const QString& text) override;
   void SetRunEnabled(bool enabled) override;
@@ -255,8 +267,10 @@ class TfrmMain : public QMainWindow,
 
   std::unique_ptr<TComPort> comm2_;
   MeterLinkController link_;
-  std::unique_ptr<LiveMonitor> monitor_;   // made once the MDI area exists
-  std::unique_ptr<GraphCommands> graphs_;  // likewise
+  std::unique_ptr<LiveMonitor> monitor_;      // made once the MDI area exists
+  std::unique_ptr<GraphCommands> graphs_;     // likewise
+  std::unique_ptr<TablePrinting> printing_;   // likewise
+  std::unique_ptr<ListToGraph> listToGraph_;  // likewise
   bool hourglass_ = false;
   std::unique_ptr<QPrinter> printer_;
   QPointer<QPrintDialog> printerSetupDialog_;
