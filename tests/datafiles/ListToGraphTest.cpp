@@ -11,6 +11,7 @@
 #include "ChartFixture.h"
 #include "ListGraphing.h"
 #include "ListToGraph.h"
+#include "MonitorFixture.h"
 #include "QtPrinters.h"
 #include "ShowMessage.h"
 #include "StringGrid.h"
@@ -75,11 +76,6 @@ class CountingClock : public Clock {
   std::function<void()> action;
 };
 
-struct NoGraphHost : GraphHost {
-  void SetUndoZoomEnabled(bool) override {}
-  void SetRealTimeGraphChecked(bool) override {}
-};
-
 class ListToGraphTest : public WithTestApp, public ::testing::Test {
  protected:
   ListToGraphTest() {
@@ -112,7 +108,7 @@ class ListToGraphTest : public WithTestApp, public ::testing::Test {
 
   TempProgramFolder folder;
   TSharedRecords records;
-  NoGraphHost host;
+  RecordingGraphHost host;
   CountingClock clock;
   QWidget owner;
   QMdiArea area;

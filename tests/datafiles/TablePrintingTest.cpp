@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "ChartFixture.h"
+#include "MonitorFixture.h"
 #include "PdfPages.h"
 #include "QtPrinters.h"
 #include "ShowMessage.h"
@@ -35,11 +36,6 @@ QString CellText(int col, int row) {
   static const char kLetters[] = "NdthTpu";
   return col == 0 ? QString::number(row) : QLatin1Char(kLetters[col]) + QString::number(row);
 }
-
-struct NoGraphHost : GraphHost {
-  void SetUndoZoomEnabled(bool) override {}
-  void SetRealTimeGraphChecked(bool) override {}
-};
 
 class TablePrintingTest : public WithTestApp, public ::testing::Test {
  protected:
@@ -282,7 +278,7 @@ TEST_F(TablePrintingTest, AJobThatCannotStartIsReportedAndARangeThatIsNoNumberPr
 }
 
 TEST_F(TablePrintingTest, PrintActsOnTheActiveWindowByItsKind) {
-  NoGraphHost host;
+  RecordingGraphHost host;
   TSharedRecords records;
   auto* graph = new TfrmGraph(records, host);
   graph->setWindowTitle(QStringLiteral("Real-Time Graph"));
