@@ -44,6 +44,9 @@ class TfrmPanel : public QWidget {
   TfrmPanel(const MonitorServices& services, QWidget* owner);
   ~TfrmPanel() override;
 
+  // The size of the meter's front as designed; the window is never sized otherwise.
+  static const QSize kClientSize;
+
   // Puts the panel into the MDI area as a child without a title bar, at the area's top left.
   void ShowInMdiArea(QMdiArea& area);
   // The window that holds the panel: its MDI subwindow, or the panel itself.
@@ -52,8 +55,8 @@ class TfrmPanel : public QWidget {
   // Back from minimised (View > Control Panel on an open panel).
   void Restore();
 
-  // Sends one key frame; false when there is no connection (the user is told) or the port could
-  // not be had.
+  // Asks the link to send one key frame; false when there is no connection (the user is told) or
+  // the port could not be had.
   bool SendKey(char letter);
 
   void DrawMain(const MainDigitIndexes& digits);
@@ -108,7 +111,6 @@ class TfrmPanel : public QWidget {
   QLabel* Picture(const QRect& place, const QPixmap& picture, bool shown);
   TPanelKey* Key(PanelArt::KeyCap cap, const QString& hint);
   void BecomeWindow(bool stayOnTop);
-  bool KeyHeldOff() const;
   void FormClose();
 
   MonitorServices services_;
