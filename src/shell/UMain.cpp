@@ -30,6 +30,7 @@
 #include "LcdPictures.h"
 #include "ListToGraph.h"
 #include "LiveMonitor.h"
+#include "LocaleFormats.h"
 #include "ModalForm.h"
 #include "Settings.h"
 #include "ShellPictures.h"

@@ -6,6 +6,7 @@
 
 #include "DataSetRecords.h"
 #include "ImageBuilder.h"
+#include "LocaleFormats.h"
 
 namespace {
 

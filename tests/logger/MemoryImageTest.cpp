@@ -8,6 +8,7 @@
 
 #include "DataSetRecords.h"
 #include "ImageBuilder.h"
+#include "LocaleFormats.h"
 #include "MemoryImage.h"
 
 namespace {

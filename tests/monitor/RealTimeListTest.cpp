@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "DateTime.h"
+#include "LocaleFormats.h"
 #include "MonitorFixture.h"
 #include "UList.h"
 
