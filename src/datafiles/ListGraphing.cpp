@@ -3,6 +3,8 @@
 #include <cmath>
 #include <exception>
 
+#include "NumberFormat.h"
+
 namespace {
 constexpr int kDateColumn = 1;
 constexpr int kTimeColumn = 2;

@@ -11,6 +11,7 @@
 #include "ChartFixture.h"
 #include "ListGraphing.h"
 #include "ListToGraph.h"
+#include "LocaleTesting.h"
 #include "MonitorFixture.h"
 #include "QtPrinters.h"
 #include "ShowMessage.h"
@@ -79,15 +80,11 @@ class CountingClock : public Clock {
 class ListToGraphTest : public WithTestApp, public ::testing::Test {
  protected:
   ListToGraphTest() {
-    SetLocaleForTesting(QLocale(QStringLiteral("en_GB")));
     SetShowMessageHandler([this](const QString& m) { messages.push_back(m); });
     area.resize(1000, 800);
     area.show();
   }
-  ~ListToGraphTest() override {
-    SetShowMessageHandler(nullptr);
-    RestoreSystemLocale();
-  }
+  ~ListToGraphTest() override { SetShowMessageHandler(nullptr); }
 
   TfrmList* MakeList(const std::vector<Row>& rows,
                      const QString& caption = QStringLiteral("/data/readings.txt")) {
@@ -106,6 +103,7 @@ class ListToGraphTest : public WithTestApp, public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
+  ScopedLocale english{"en_GB"};
   TempProgramFolder folder;
   TSharedRecords records;
   RecordingGraphHost host;
@@ -118,7 +116,7 @@ class ListToGraphTest : public WithTestApp, public ::testing::Test {
 }  // namespace
 
 TEST(ListGraphing, ValueCellsGiveANullANumberOrNothing) {
-  SetLocaleForTesting(QLocale(QStringLiteral("en_GB")));
+  ScopedLocale english("en_GB");
   struct Case {
     const char* text;
     ListValue::Kind kind;
@@ -136,7 +134,6 @@ TEST(ListGraphing, ValueCellsGiveANullANumberOrNothing) {
       EXPECT_EQ(v.Value, c.value) << c.text;
     }
   }
-  RestoreSystemLocale();
 }
 
 TEST(ListGraphing, TheYRangeWidensTheExtremesByATenthAndTen) {
@@ -158,7 +155,7 @@ TEST(ListGraphing, TheYRangeWidensTheExtremesByATenthAndTen) {
 }
 
 TEST(ListGraphing, TheTimesComeFromTheFirstAndLastRow) {
-  SetLocaleForTesting(QLocale(QStringLiteral("en_GB")));
+  ScopedLocale english("en_GB");
   struct Case {
     const char* first;
     const char* last;
@@ -187,7 +184,6 @@ TEST(ListGraphing, TheTimesComeFromTheFirstAndLastRow) {
     EXPECT_NEAR(t.Step, std::fabs(c.end - c.start) / 10, 1e-12) << c.first << " " << c.last;
     EXPECT_EQ(shown, c.messages);
   }
-  RestoreSystemLocale();
 }
 
 TEST_F(ListToGraphTest, TenRowsGivePointsEveryFiftyFourSecondsAndTheRangeTheyCallFor) {
