@@ -130,7 +130,7 @@ bool RuleAcross(const QImage& page, double unitsToPixels, QPointF origin, int y,
 TEST_F(TablePrintingTest, ARowsTableFillsPagesOfFiftyEachWithFrameRulesAndHeader) {
   TfrmList* list = MakeList(120);
   Print(*list->Grid1);
-  ASSERT_TRUE(boxes.Errors.empty()) << boxes.Errors.front().toStdString();
+  ASSERT_TRUE(boxes.Errors.isEmpty()) << boxes.Errors.join(QLatin1Char('\n')).toStdString();
 
   const std::vector<PdfPage> pages = ReadPdfPages(pdf);
   ASSERT_EQ(pages.size(), 3u);
@@ -213,8 +213,8 @@ TEST_F(TablePrintingTest, SelectedRangesAreBroughtInsideTheTable) {
       EXPECT_EQ(numbers, c.pages[p]) << c.from << ".." << c.to << " page " << p + 1;
     }
   }
-  EXPECT_TRUE(boxes.Errors.empty());
-  EXPECT_TRUE(boxes.Messages.empty());
+  EXPECT_TRUE(boxes.Errors.isEmpty());
+  EXPECT_TRUE(boxes.Messages.isEmpty());
   // The 51st row of a range opens page 2 at the top.
   Print(*list->Grid1, QStringLiteral("10"), QStringLiteral("60"));
   const auto second = NumberedRows(ReadPdfPages(pdf).at(1));
@@ -255,7 +255,7 @@ TEST_F(TablePrintingTest, WithNoPrinterInstalledAPdfFileIsAskedFor) {
   Guarded([&] { bare.PrintGrid(*list->Grid1); });
   EXPECT_TRUE(asked);
   // Cancelled there, nothing is printed and nothing is said.
-  EXPECT_TRUE(boxes.Errors.empty());
+  EXPECT_TRUE(boxes.Errors.isEmpty());
   EXPECT_TRUE(frmPrintProgress.isNull());
 }
 
@@ -302,6 +302,6 @@ TEST_F(TablePrintingTest, PrintActsOnTheActiveWindowByItsKind) {
   area.addSubWindow(other)->show();
   area.setActiveSubWindow(area.subWindowList().last());
   EXPECT_TRUE(printOpens().isEmpty());
-  EXPECT_TRUE(boxes.Messages.empty());
-  EXPECT_TRUE(boxes.Errors.empty());
+  EXPECT_TRUE(boxes.Messages.isEmpty());
+  EXPECT_TRUE(boxes.Errors.isEmpty());
 }
