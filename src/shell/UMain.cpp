@@ -24,23 +24,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ChartSetup.h"
 #include "Errors.h"
-#include "GraphFile.h"
 #include "LcdPictures.h"
 #include "LiveMonitor.h"
 #include "LocaleFormats.h"
 #include "ModalForm.h"
 #include "Settings.h"
 #include "ShellPictures.h"
-#include "ShowMessage.h"
 #include "StatusBar.h"
 #include "SystemServices.h"
 #include "TerminationSignals.h"
 #include "UAbout.h"
 #include "UTest.h"
-
-TfrmMain* frmMain = nullptr;
 
 namespace {
 QToolButton* MakePictureButton(QWidget* parent, const char* name, const QString& picture, const QString& hint,
@@ -104,10 +99,7 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
       SystemClock(clock),
       Comm2(*comm2),
       TerminateApplication([] { QCoreApplication::quit(); }),
-      comm2_(std::move(comm2)),
-      link_(Comm2, clock, records, *this, *this, *this) {
-  // The create step may reach the window through frmMain.
-  frmMain = this;
+      comm2_(std::move(comm2)) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Main Menu"));
   setFont(FormFont());
@@ -125,9 +117,11 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   MdiClient->setObjectName(QStringLiteral("ClientArea"));
   column->addWidget(MdiClient, 1);
   setCentralWidget(body);
-  monitor_ = std::make_unique<LiveMonitor>(MonitorServices{Records, Comm2, SystemClock, *this, *this, *this},
-                                           *MdiClient);
   graphs_ = std::make_unique<GraphCommands>(Records, SystemClock, *MdiClient, *this, this);
+  monitor_ = std::make_unique<LiveMonitor>(
+      MonitorServices{Records, MainPort{Comm2, SystemClock, MeterLink, *this, *this}, *this, *this, *graphs_},
+      *MdiClient);
+  link_ = std::make_unique<MeterLinkController>(Comm2, SystemClock, Records, *this, *this, *monitor_);
 
   StatusBar1 = new TStatusBar(this, {100, 50});
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -155,8 +149,14 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   SaveDialog1->setFileMode(QFileDialog::AnyFile);
   SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
   SaveDialog1->setSizeGripEnabled(true);
+  // The filters name their patterns for the dialog; the user sees the descriptions alone.
+  OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
+  SaveDialog1->setOption(QFileDialog::HideNameFilterDetails);
   openDialog_ = std::make_unique<QtFileDialog>(*OpenDialog1);
   saveDialog_ = std::make_unique<QtFileDialog>(*SaveDialog1);
+  logger_ = std::make_unique<LoggerCommands>(
+      LoggerServices{Records, link_->MainPortParts(), *this, *this, exchange_, *this, *MdiClient});
+  files_ = std::make_unique<FileCommands>(Records, *MdiClient, *this, *this, *this, this);
 
   ConnectHandlers();
   FormCreate();
@@ -169,7 +169,6 @@ TfrmMain::~TfrmMain() {
   flashTimer->stop();
   Comm2.SetOnRxChar(nullptr);
   if (hourglass_) QGuiApplication::restoreOverrideCursor();
-  if (frmMain == this) frmMain = nullptr;
 }
 
 // The events of the port, the timers and the controls of the live side. Checkable menu items get
@@ -193,6 +192,9 @@ void TfrmMain::ConnectHandlers() {
     Guarded([this] { ControlPanel1Click(); });
   });
   connect(RealTimeList1, &QAction::triggered, this, [this] { Guarded([this] { RealTimeList1Click(); }); });
+  auto dataLogger = [this] { Guarded([this] { DataLogger1Click(); }); };
+  connect(btnDataLogger, &QToolButton::clicked, this, dataLogger);
+  connect(DataLogger1, &QAction::triggered, this, dataLogger);
 
   auto run = [this] { Guarded([this] { btnRunClick(); }); };
   connect(btnRun, &QToolButton::clicked, this, run);
@@ -305,6 +307,12 @@ void TfrmMain::CreateMenus() {
   Help1 = AddMenu(bar, "Help1", QStringLiteral("&Help"));
   Contents1 = AddItem(Help1, "Contents1", QStringLiteral("&Contents"));
   connect(Contents1, &QAction::triggered, this, [this] { Guarded([this] { Contents1Click(); }); });
+  auto open = [this] { Guarded([this] { Open1Click(); }); };
+  connect(Open1, &QAction::triggered, this, open);
+  connect(SpeedButton1, &QToolButton::clicked, this, open);
+  auto save = [this] { Guarded([this] { Save1Click(); }); };
+  connect(Save1, &QAction::triggered, this, save);
+  connect(SpeedButton2, &QToolButton::clicked, this, save);
   N4 = AddSeparator(Help1, "N4");
   About1 = AddItem(Help1, "About1", QStringLiteral("&About"));
   connect(About1, &QAction::triggered, this, [this] { Guarded([this] { About1Click(); }); });
@@ -426,7 +434,7 @@ void TfrmMain::FormShow() {
   SetOpenDialogFolder();
   graphs_->CreateRealTimeGraphAtStartUp(monitor_->PanelWidth());
   SetSplashText(QStringLiteral("Initialing COM Port ...."));
-  link_.ConnectAtStartUp();
+  link_->ConnectAtStartUp();
   const QSize graph = graphs_->RealTimeGraphSize();
   monitor_->CreateRealTimeList(graph.width(), graph.height());
   monitor_->BlankDisplays();
@@ -459,7 +467,7 @@ void TfrmMain::FormClose() {
     struct CursorRestore {
       ~CursorRestore() { QGuiApplication::restoreOverrideCursor(); }
     } cursorRestore;
-    link_.ReleasePortForClose();
+    link_->ReleasePortForClose();
   }
   FreeLcdImages(LcdImages);
   terminated_ = true;
@@ -499,6 +507,15 @@ void TfrmMain::About1Click() {
   OpenWindows.About = nullptr;
 }
 
+void TfrmMain::Open1Click() { files_->Open1Click(); }
+
+void TfrmMain::Save1Click() { files_->Save1Click(); }
+
+// The data-set collections belong to the data logger, which does not take them yet.
+void TfrmMain::OpenRecFile() {}
+
+void TfrmMain::SaveRecFile() {}
+
 void TfrmMain::Contents1Click() {
   OpenWithAssociatedProgram(ProgramFolder() + QStringLiteral("KV527Help.htm"));
 }
@@ -533,20 +550,18 @@ std::unique_ptr<TerminationSignals> CloseOnTerminationSignals(TfrmMain& window) 
 
 // ---- the meter link ----
 
-void TfrmMain::Comm2RxChar() { link_.Comm2RxChar(); }
+void TfrmMain::Comm2RxChar() { link_->Comm2RxChar(); }
 
 void TfrmMain::Comm2Error(TComPort& sender, const EComError& e, TComAction& action) {
   MeterLinkController::Comm2Error(sender, e, action);
 }
 
-void TfrmMain::ThTimer1Timer() { link_.ThTimer1Timer(); }
+void TfrmMain::ThTimer1Timer() { link_->ThTimer1Timer(); }
 
 void TfrmMain::ComboBoxDeviceNameChange() {
   if (exchange_.Busy()) return;
-  link_.ComboBoxDeviceNameChange();
+  link_->ComboBoxDeviceNameChange();
 }
-
-bool TfrmMain::IdentifyMeter(const QByteArray& reply) { return link_.IdentifyMeter(reply); }
 
 void TfrmMain::SetStatusText(int panel, const QString& text) { StatusBar1->SetPanelText(panel, text); }
 
@@ -606,29 +621,7 @@ void TfrmMain::SetTimerInterval(int ms) { ThTimer1->setInterval(ms); }
 
 // ---- the live side ----
 
-void TfrmMain::DisplayFrame(const std::array<uint8_t, 11>& frame) { monitor_->DisplayFrame(frame); }
-
-bool TfrmMain::PanelOpen() const { return monitor_->PanelOpen(); }
-
-void TfrmMain::SetNoLinkLabelVisible(bool visible) { monitor_->SetNoLinkLabelVisible(visible); }
-
-bool TfrmMain::RealTimeGraphOpen() const { return OpenWindows.RealTimeGraph != nullptr; }
-
-void TfrmMain::AddRealTimePoint(TDateTime time, const RealTimeSample& rh, const RealTimeSample& temperature,
-                                const RealTimeSample& dewPoint) {
-  if (TfrmGraph* graph = OpenWindows.RealTimeGraph) graph->AddRealTimePoint(time, rh, temperature, dewPoint);
-}
-
-bool TfrmMain::RealTimeListOpen() const { return monitor_->RealTimeListOpen(); }
-
-void TfrmMain::AddRealTimeListRow(TDateTime time) { monitor_->AddRealTimeListRow(time); }
-
-void TfrmMain::ShowMessage(const QString& text) { ::ShowMessage(text); }
-
 void TfrmMain::SetControlPanelChecked(bool checked) { ControlPanel1->setChecked(checked); }
-
-void TfrmMain::RelabelRealTimeGraph(const QString& unit) { graphs_->RelabelRealTimeGraph(unit); }
-void TfrmMain::RestoreRealTimeGraph() { graphs_->RestoreRealTimeGraph(); }
 
 void TfrmMain::SetUndoZoomEnabled(bool enabled) { UndoZoom->setEnabled(enabled); }
 void TfrmMain::SetRealTimeGraphChecked(bool checked) { RealTimeGraph1->setChecked(checked); }
@@ -638,7 +631,7 @@ void TfrmMain::flashTimerTimer() { monitor_->flashTimerTimer(); }
 // Re-opening the panel asks the meter for its version, which an exchange under way would answer
 // with its own bytes; bringing an open panel back is harmless.
 void TfrmMain::ControlPanel1Click() {
-  if (exchange_.Busy() && !PanelOpen()) return;
+  if (exchange_.Busy() && !monitor_->PanelOpen()) return;
   monitor_->ControlPanel1Click();
 }
 
@@ -657,18 +650,11 @@ void TfrmMain::btnClearClick() {
 
 void TfrmMain::cmbMinuteChange() { monitor_->cmbMinuteChange(*cmbMinute, *cmbSecond); }
 
+// ---- the data logger ----
+
+void TfrmMain::DataLogger1Click() { logger_->DataLogger1Click(); }
+
 // ---- charts ----
-
-void TfrmMain::ConfigureChart(PESGraph& chart, int seriesCount, int pointCount, TDateTime minX,
-                              TDateTime maxX, float minY, float maxY) {
-  ::ConfigureChart(AppSettings, chart, seriesCount, pointCount, minX, maxX, minY, maxY);
-}
-
-void TfrmMain::StoreGraphFile(PESGraph& chart, const QString& fileName) { ::StoreGraphFile(chart, fileName); }
-
-void TfrmMain::LoadGraphFile(PESGraph& chart, const QString& fileName) { ::LoadGraphFile(chart, fileName); }
-
-void TfrmMain::CreateRealTimeGraph() { graphs_->CreateRealTimeGraph(); }
 
 void TfrmMain::RealTimeGraph1Click() { graphs_->RealTimeGraph1Click(); }
 
