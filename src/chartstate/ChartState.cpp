@@ -22,6 +22,11 @@ std::u16string_view StringList::operator[](size_t i) const {
   return std::u16string_view(chars_).substr(from, ends_[i] - from);
 }
 
+std::u16string StringList::at(size_t i) const {
+  if (i >= size()) throw std::out_of_range("string list index out of range");
+  return std::u16string((*this)[i]);
+}
+
 void StringList::resize(size_t n) {
   if (n < ends_.size()) chars_.resize(start(n));
   ends_.resize(n, static_cast<uint32_t>(chars_.size()));

@@ -28,6 +28,8 @@ class StringList {
   size_t size() const { return ends_.size(); }
   bool empty() const { return ends_.empty(); }
   std::u16string_view operator[](size_t i) const;
+  // A copy of string i; std::out_of_range beyond the last.
+  std::u16string at(size_t i) const;
   // Added strings are empty; a shorter list drops its last strings.
   void resize(size_t n);
   void set(size_t i, std::u16string_view s);
