@@ -154,6 +154,8 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   SaveDialog1->setOption(QFileDialog::HideNameFilterDetails);
   openDialog_ = std::make_unique<QtFileDialog>(*OpenDialog1);
   saveDialog_ = std::make_unique<QtFileDialog>(*SaveDialog1);
+  logger_ = std::make_unique<LoggerCommands>(
+      LoggerServices{Records, link_->MainPortParts(), *this, *this, exchange_, *this, *MdiClient});
   files_ = std::make_unique<FileCommands>(Records, *MdiClient, *this, *this, *this, this);
 
   ConnectHandlers();
@@ -190,6 +192,9 @@ void TfrmMain::ConnectHandlers() {
     Guarded([this] { ControlPanel1Click(); });
   });
   connect(RealTimeList1, &QAction::triggered, this, [this] { Guarded([this] { RealTimeList1Click(); }); });
+  auto dataLogger = [this] { Guarded([this] { DataLogger1Click(); }); };
+  connect(btnDataLogger, &QToolButton::clicked, this, dataLogger);
+  connect(DataLogger1, &QAction::triggered, this, dataLogger);
 
   auto run = [this] { Guarded([this] { btnRunClick(); }); };
   connect(btnRun, &QToolButton::clicked, this, run);
@@ -644,6 +649,10 @@ void TfrmMain::btnClearClick() {
 }
 
 void TfrmMain::cmbMinuteChange() { monitor_->cmbMinuteChange(*cmbMinute, *cmbSecond); }
+
+// ---- the data logger ----
+
+void TfrmMain::DataLogger1Click() { logger_->DataLogger1Click(); }
 
 // ---- charts ----
 

@@ -17,6 +17,7 @@
 #include "FileDialogs.h"
 #include "GraphCommands.h"
 #include "LinkInterfaces.h"
+#include "LoggerCommands.h"
 #include "MeterLinkController.h"
 #include "PanelHost.h"
 #include "SharedRecords.h"
@@ -187,6 +188,11 @@ class TfrmMain : public QMainWindow,
   // The hidden dew-point test panel (OnChange of Edit1 and Edit2).
   void Edit1Change();
 
+  // The data logger: Data Logger downloads the meter's memory; the collection files, the decoder
+  // and the read-error message are the logger's own.
+  void DataLogger1Click();
+  LoggerCommands& Logger() { return *logger_; }
+
   // ---- LinkWindow ----
   void SetStatusText(int panel, const QString& text) override;
   void SetRunEnabled(bool enabled) override;
@@ -261,6 +267,7 @@ class TfrmMain : public QMainWindow,
   std::unique_ptr<GraphCommands> graphs_;
   std::unique_ptr<LiveMonitor> monitor_;
   std::unique_ptr<MeterLinkController> link_;
+  std::unique_ptr<LoggerCommands> logger_;  // made with the file dialogs, after the link
   bool hourglass_ = false;
   std::unique_ptr<QPrinter> printer_;
   QPointer<QPrintDialog> printerSetupDialog_;
