@@ -163,8 +163,9 @@ uint32_t DrawnSubsetColor(const ChartState& state, int subset) {
 
 int DrawnSubsetLineType(const ChartState& state, int subset) {
   const auto& lineTypes = state.SubsetLineTypes();
-  return static_cast<size_t>(subset) < lineTypes.size() ? static_cast<int>(lineTypes[static_cast<size_t>(subset)])
-                                                        : ltThinSolid;
+  return static_cast<size_t>(subset) < lineTypes.size()
+             ? static_cast<int>(lineTypes[static_cast<size_t>(subset)])
+             : ltThinSolid;
 }
 
 namespace {
@@ -202,7 +203,8 @@ int DrawnSubsets(const ChartState& state) {
   const long long s = state.Subsets(), p = state.Points();
   // Only series that have data can be drawn: the Y data holds at most y.size() of them.
   if (s <= 0 || p <= 0) return 0;
-  return static_cast<int>(std::min<long long>({s, static_cast<long long>(state.YData().size()), kMaxSubsetsDrawn}));
+  return static_cast<int>(
+      std::min<long long>({s, static_cast<long long>(state.YData().size()), kMaxSubsetsDrawn}));
 }
 
 SubsetRuns DrawnRuns(const ChartState& state, int subset) {
@@ -225,7 +227,8 @@ SubsetRuns DrawnRuns(const ChartState& state, int subset) {
       hasX = i < static_cast<long long>(x2.size());
       xv = hasX ? x2[static_cast<size_t>(i)] : 0;
     } else {
-      xv = i < static_cast<long long>(x1.size()) ? x1[static_cast<size_t>(i)] : static_cast<double>(point + 1);
+      xv =
+          i < static_cast<long long>(x1.size()) ? x1[static_cast<size_t>(i)] : static_cast<double>(point + 1);
     }
     xv = PlotX(state, xv);
     if (yv == nullY || !hasX || !Finite(yv) || !Finite(xv)) {

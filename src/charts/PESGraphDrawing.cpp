@@ -1,6 +1,4 @@
 // The plot of a chart: built once, and made again from the chart state by every reset.
-#include "PESGraph.h"
-
 #include <qwt_date_scale_draw.h>
 #include <qwt_date_scale_engine.h>
 #include <qwt_legend.h>
@@ -29,6 +27,7 @@
 
 #include "DateTime.h"
 #include "Errors.h"
+#include "PESGraph.h"
 #include "SubsetCurve.h"
 
 using kv527::chartdata::kMaxAnnotations;

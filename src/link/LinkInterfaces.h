@@ -7,9 +7,17 @@
 
 #include "DateTime.h"
 
+// Binds the main window's receive handler to the main port's receive event, or unbinds it.
+class ReceiveBinding {
+ public:
+  virtual ~ReceiveBinding() = default;
+  virtual void AttachReceiveHandler() = 0;
+  virtual void DetachReceiveHandler() = 0;
+};
+
 // The main window's side: status bar, Run/Pause controls, the port combo box, the splash, the
 // mouse cursor and the binding of the receive handler to the port.
-class LinkWindow {
+class LinkWindow : public ReceiveBinding {
  public:
   virtual ~LinkWindow() = default;
 
@@ -33,10 +41,6 @@ class LinkWindow {
   virtual void CloseSplash() = 0;
   // The hourglass while the port search runs; false restores the default cursor.
   virtual void SetHourglassCursor(bool on) = 0;
-
-  // Binds the main window's receive handler to the port's receive event, or unbinds it.
-  virtual void AttachReceiveHandler() = 0;
-  virtual void DetachReceiveHandler() = 0;
 };
 
 // The watchdog's timer.

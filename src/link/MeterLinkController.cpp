@@ -25,18 +25,6 @@ class BusyScope {
   bool previous_;
 };
 
-// Runs a port operation whose failure the caller does not care about; false when it failed.
-template <class Operation>
-bool IgnoringPortErrors(Operation&& operation) {
-  try {
-    operation();
-    return true;
-  } catch (const EAbort&) {
-  } catch (const EComError&) {
-  }
-  return false;
-}
-
 constexpr int kReceiveArea = 256;      // bytes taken per receive event
 constexpr int kSearchReplyArea = 256;  // bytes of a port's answer to 'K' during the search
 constexpr int kVersionReplyArea = 1024;
@@ -48,8 +36,6 @@ constexpr float kVersionWaitDays = 3.0f / 86400.0f;
 constexpr int kMissedTicksForLoss = 5;
 constexpr int kLowestMissedTicks = -1;
 constexpr int kMinimumInterval = 500;
-// The longest sleep between looks at a flag that only a window message can clear.
-constexpr uint32_t kIdleWaitMs = 100;
 
 RealTimeSample SampleOf(const TLiveChannel& channel) {
   return RealTimeSample{static_cast<float>(channel.Value), channel.Overload, channel.OutOfRange};
@@ -130,21 +116,16 @@ void MeterLinkController::Comm2RxChar() {
 }
 
 void MeterLinkController::ReHandshake() {
-  // The exchange owns the port: no watchdog tick and no receive event until it is over, and both
-  // come back even when a port error ends it early.
-  struct PortOwnership {
-    LinkWindow& window;
-    LinkTimer& timer;
-    bool reattach;
-    bool restartTimer = true;
-    ~PortOwnership() {
-      if (reattach) window.AttachReceiveHandler();
-      if (restartTimer) timer.SetTimerEnabled(true);
-    }
-  } ownership{window_, timer_, port_.HasOnRxChar()};
+  // The exchange owns the port: no watchdog tick and no receive event until it is over. The
+  // handler is given back before the input is purged and streaming asked for again.
+  PortTakeOver takeOver(MainPortParts(), {IdleWaits::None,
+                                          TakeOverPlan::DetachHandler,
+                                          {{GiveBackStep::ReattachHandler},
+                                           {GiveBackStep::PurgeInput, GiveBack::When::NormalEndOnly},
+                                           {GiveBackStep::StartStreaming, GiveBack::When::NormalEndOnly},
+                                           {GiveBackStep::StartTimer}}});
+  if (!takeOver.Held()) return;
 
-  timer_.SetTimerEnabled(false);
-  window_.DetachReceiveHandler();
   port_.PurgeInput();
   Delay(clock_, 100);
   WriteCommand(port_, 'K');
@@ -152,13 +133,7 @@ void MeterLinkController::ReHandshake() {
   QByteArray reply;
   if (port_.PendingInputCount() >= kIdentifyReplyLength) reply = ReadWaiting(kIdentifyReplyLength);
   link_.Connected = IdentifyMeter(reply);
-
-  if (ownership.reattach) window_.AttachReceiveHandler();
-  ownership.reattach = false;
-  port_.PurgeInput();
-  WriteCommand(port_, 'a');
-  timer_.SetTimerEnabled(true);
-  ownership.restartTimer = false;
+  takeOver.Finish();
 
   if (link_.Connected) {
     window_.SetStatusText(0, window_.CurrentPortText());
@@ -264,11 +239,21 @@ void MeterLinkController::AutoSearchPort() {
 }
 
 void MeterLinkController::ComboBoxDeviceNameChange() {
-  while (link_.TimerBusy) clock_.WaitForMessages(kIdleWaitMs);
+  WaitUntilIdle(clock_, link_, IdleWaits::PortChange);
   ClosePortQuietly();
   MovePortTo(window_.CurrentPortText());
   IgnoringPortErrors([&] { port_.SetActive(true); });
   link_.PortIndex = window_.CurrentPortIndex();
+}
+
+MainPort MeterLinkController::MainPortParts() const {
+  return MainPort{port_, clock_, link_, window_, timer_};
+}
+
+void MeterLinkController::ReleasePortForClose() {
+  WaitUntilIdle(clock_, link_, IdleWaits::Close);
+  timer_.SetTimerEnabled(false);
+  port_.SetActive(false);
 }
 
 void MeterLinkController::ConnectAtStartUp() {

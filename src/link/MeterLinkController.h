@@ -15,6 +15,7 @@
 #include "ComPort.h"
 #include "LinkInterfaces.h"
 #include "MeterFrames.h"
+#include "PortTakeOver.h"
 #include "SharedRecords.h"
 
 class MeterLinkController {
@@ -39,6 +40,12 @@ class MeterLinkController {
 
   // The link's part of the main window's first show: search, start the watchdog, start streaming.
   void ConnectAtStartUp();
+  // The link's part of the close step: waits a while for a running watchdog tick, stops the
+  // watchdog and closes the port (its error goes to the caller).
+  void ReleasePortForClose();
+
+  // The main port with what its take-overs work on.
+  MainPort MainPortParts() const;
 
  private:
   void ReHandshake();

@@ -10,20 +10,14 @@
 #include "Clock.h"
 #include "ComPort.h"
 #include "Errors.h"
-#include "MeterFrames.h"
 #include "PanelArt.h"
 #include "PanelHost.h"
+#include "PanelKeyExchange.h"
 
 namespace {
 using PanelArt::Indicator;
 
 const char* const kNoConnection = "No Connection";
-
-// A key waits for a running watchdog tick; the tick never processes messages, so the flag can only
-// be found set when something went wrong. Waiting for ever would freeze the program.
-constexpr double kTimerBusyWaitSeconds = 3.0;
-// The meter's answer to a key comes within this time or not at all.
-constexpr double kKeyAnswerSeconds = 1.0;
 
 double TimeOfDay(TDateTime t) { return t - std::floor(t); }
 }  // namespace
@@ -183,45 +177,18 @@ void TfrmPanel::DrawSub(const SubDigitIndexes& digits) {
 }
 
 bool TfrmPanel::SendKey(char letter) {
-  TMeterLink& link = records_.MeterLink;
-  if (KeyHeldOff()) return false;
-  if (!link.Connected) {
-    services_.Host.ShowMessage(QString::fromLatin1(kNoConnection));
-    return false;
+  const MainPort main{services_.Port, services_.Time, records_.MeterLink, services_.Window, services_.Timer};
+  switch (SendPanelKey(main, records_.LiveReading, letter)) {
+    case PanelKeyResult::Sent:
+      return true;
+    case PanelKeyResult::NoConnection:
+      services_.Host.ShowMessage(QString::fromLatin1(kNoConnection));
+      return false;
+    case PanelKeyResult::PortBusy:
+      break;
   }
-  WallClockWait busyWait(services_.Time, kTimerBusyWaitSeconds / 86400.0);
-  while (link.TimerBusy) {
-    if (busyWait.Over()) return false;
-  }
-
-  services_.Timer.SetTimerEnabled(false);
-  services_.Window.DetachReceiveHandler();
-  // A port error aborts the exchange midway; the link timer and the receive handler must come
-  // back all the same, or the watchdog would never run again.
-  struct RestoreLink {
-    const MonitorServices& services;
-    ~RestoreLink() {
-      Guarded([this] {
-        services.Window.AttachReceiveHandler();
-        services.Timer.SetTimerEnabled(true);
-      });
-    }
-  } restore{services_};
-
-  if (letter == 'H') records_.LiveReading.Status.Hold = !records_.LiveReading.Status.Hold;
-  link.PanelKeyPressed = true;
-  WriteCommand(services_.Port, letter);
-  WallClockWait answerWait(services_.Time, kKeyAnswerSeconds / 86400.0);
-  WaitForReply(services_.Port, 10, answerWait);
-  // The answer and whatever live bytes came meanwhile are of no use to the receive handler.
-  services_.Port.PurgeInput();
-  return true;
+  return false;
 }
-
-// The receive handler's re-handshake pauses with messages running, so a key can be pressed in the
-// middle of it. Taking the port then would give the receive handler and the watchdog back before
-// the re-handshake is done, and a message box would hold the re-handshake up; the key does nothing.
-bool TfrmPanel::KeyHeldOff() const { return records_.MeterLink.RxBusy; }
 
 void TfrmPanel::btnRELClick() { SendKey('E'); }
 void TfrmPanel::btnHOLDClick() { SendKey('H'); }
@@ -230,15 +197,7 @@ void TfrmPanel::btnCFClick() { SendKey('C'); }
 
 void TfrmPanel::btnMMAMouseDown() { MmaPressTime = TimeOfDay(services_.Time.Now()); }
 
-void TfrmPanel::btnMMAMouseUp() {
-  if (KeyHeldOff()) return;
-  if (!records_.MeterLink.Connected) {
-    services_.Host.ShowMessage(QString::fromLatin1(kNoConnection));
-    return;
-  }
-  records_.MeterLink.PanelKeyPressed = true;
-  SendKey(MaxMinKeyLetter(MmaPressTime, TimeOfDay(services_.Time.Now())));
-}
+void TfrmPanel::btnMMAMouseUp() { SendKey(MaxMinKeyLetter(MmaPressTime, TimeOfDay(services_.Time.Now()))); }
 
 void TfrmPanel::btnCloseClick() { Frame()->close(); }
 

@@ -52,8 +52,8 @@ class TfrmPanel : public QWidget {
   // Back from minimised (View > Control Panel on an open panel).
   void Restore();
 
-  // Sends one key frame; false when there is no connection (the user is told) or the port could
-  // not be had.
+  // Asks the link to send one key frame; false when there is no connection (the user is told) or
+  // the port could not be had.
   bool SendKey(char letter);
 
   void DrawMain(const MainDigitIndexes& digits);
@@ -108,7 +108,6 @@ class TfrmPanel : public QWidget {
   QLabel* Picture(const QRect& place, const QPixmap& picture, bool shown);
   TPanelKey* Key(PanelArt::KeyCap cap, const QString& hint);
   void BecomeWindow(bool stayOnTop);
-  bool KeyHeldOff() const;
   void FormClose();
 
   MonitorServices services_;

@@ -81,6 +81,18 @@ class TComPort {
   TComErrorEvent onError_;
 };
 
+// Runs a port operation whose failure the caller does not care about; false when it failed.
+template <class Operation>
+bool IgnoringPortErrors(Operation&& operation) {
+  try {
+    operation();
+    return true;
+  } catch (const EAbort&) {
+  } catch (const EComError&) {
+  }
+  return false;
+}
+
 // A reply wait that processes no window messages: blocks until at least `count` bytes wait at
 // `port` or `wait` is over, and tells whether they wait.
 bool WaitForReply(TComPort& port, int count, WallClockWait& wait);

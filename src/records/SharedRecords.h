@@ -28,6 +28,7 @@ struct TMeterLink {
   bool TimerBusy = false;
   int MissedTicks = 0;
   bool PanelKeyPressed = false;
+  bool PortTakenOver = false;  // an exchange has the port to itself (PortTakeOver)
   bool FirstTick = true;
   TDateTime LastTick = 0;
   std::vector<uint8_t> RxBuffer;

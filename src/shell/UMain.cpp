@@ -42,9 +42,6 @@
 TfrmMain* frmMain = nullptr;
 
 namespace {
-// How long the close step waits for a running watchdog tick, in days (about 2.6 s).
-constexpr TDateTime kTimerBusyWait = 0.00003;
-
 QToolButton* MakePictureButton(QWidget* parent, const char* name, const QString& picture, const QString& hint,
                                bool flat, bool disabledForm = true) {
   auto* button = new QToolButton(parent);
@@ -157,6 +154,8 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   SaveDialog1->setFileMode(QFileDialog::AnyFile);
   SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
   SaveDialog1->setSizeGripEnabled(true);
+  openDialog_ = std::make_unique<QtFileDialog>(*OpenDialog1);
+  saveDialog_ = std::make_unique<QtFileDialog>(*SaveDialog1);
 
   ConnectHandlers();
   FormCreate();
@@ -180,6 +179,11 @@ void TfrmMain::ConnectHandlers() {
   AttachReceiveHandler();
   connect(ThTimer1, &QTimer::timeout, this, [this] { Guarded([this] { ThTimer1Timer(); }); });
   connect(flashTimer, &QTimer::timeout, this, [this] { Guarded([this] { flashTimerTimer(); }); });
+  connect(&exchange_, &ExclusiveExchange::BusyChanged, this,
+          [this](bool busy) { Guarded([this, busy] { EnableExchangeCommands(!busy); }); });
+  // Queued: the close runs from the message loop, not from inside the exchange's last unwinding.
+  connect(
+      &exchange_, &ExclusiveExchange::ClosePending, this, [this] { CloseOnSignal(); }, Qt::QueuedConnection);
   connect(ComboBoxDeviceName, QOverload<int>::of(&QComboBox::activated), this,
           [this](int) { Guarded([this] { ComboBoxDeviceNameChange(); }); });
 
@@ -454,12 +458,7 @@ void TfrmMain::FormClose() {
     struct CursorRestore {
       ~CursorRestore() { QGuiApplication::restoreOverrideCursor(); }
     } cursorRestore;
-    // Only a watchdog tick cut short by a port error leaves the flag set; the wait is bounded,
-    // also when the clock is set back meanwhile.
-    WallClockWait busyWait(SystemClock, kTimerBusyWait);
-    while (MeterLink.TimerBusy && !busyWait.Over()) SystemClock.WaitForMessages(busyWait.RemainingMs());
-    ThTimer1->stop();
-    Comm2.SetActive(false);
+    link_.ReleasePortForClose();
   }
   FreeLcdImages(LcdImages);
   terminated_ = true;
@@ -475,6 +474,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   event->ignore();
+  if (exchange_.Busy()) return;
   Guarded([this, event] {
     FormClose();
     event->accept();
@@ -484,6 +484,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 // ---- commands ----
 
 void TfrmMain::Exit1Click() {
+  if (exchange_.Busy()) return;
   terminated_ = true;
   TerminateApplication();
 }
@@ -507,13 +508,26 @@ void RunMainWindow(TfrmMain& window) {
   if (!window.Terminated()) QApplication::exec();
 }
 
-std::unique_ptr<TerminationSignals> CloseOnTerminationSignals(TfrmMain& window) {
-  return std::make_unique<TerminationSignals>([&window] {
-    CloseOrExit([&window] {
-      window.FormClose();
-      window.hide();
-    });
+void TfrmMain::EnableExchangeCommands(bool enabled) {
+  for (QAction* command : {DataLogger1, Open1, ControlPanel1, Exit1, Setup1}) command->setEnabled(enabled);
+  for (QWidget* control : std::initializer_list<QWidget*>{btnDataLogger, SpeedButton1, ComboBoxDeviceName})
+    control->setEnabled(enabled);
+}
+
+void TfrmMain::CloseOnSignal() {
+  if (exchange_.Busy()) {
+    exchange_.RequestClose();
+    return;
+  }
+  if (terminated_) return;
+  CloseOrExit([this] {
+    FormClose();
+    hide();
   });
+}
+
+std::unique_ptr<TerminationSignals> CloseOnTerminationSignals(TfrmMain& window) {
+  return std::make_unique<TerminationSignals>([&window] { window.CloseOnSignal(); });
 }
 
 // ---- the meter link ----
@@ -526,7 +540,10 @@ void TfrmMain::Comm2Error(TComPort& sender, const EComError& e, TComAction& acti
 
 void TfrmMain::ThTimer1Timer() { link_.ThTimer1Timer(); }
 
-void TfrmMain::ComboBoxDeviceNameChange() { link_.ComboBoxDeviceNameChange(); }
+void TfrmMain::ComboBoxDeviceNameChange() {
+  if (exchange_.Busy()) return;
+  link_.ComboBoxDeviceNameChange();
+}
 
 bool TfrmMain::IdentifyMeter(const QByteArray& reply) { return link_.IdentifyMeter(reply); }
 
@@ -617,7 +634,12 @@ void TfrmMain::SetRealTimeGraphChecked(bool checked) { RealTimeGraph1->setChecke
 
 void TfrmMain::flashTimerTimer() { monitor_->flashTimerTimer(); }
 
-void TfrmMain::ControlPanel1Click() { monitor_->ControlPanel1Click(); }
+// Re-opening the panel asks the meter for its version, which an exchange under way would answer
+// with its own bytes; bringing an open panel back is harmless.
+void TfrmMain::ControlPanel1Click() {
+  if (exchange_.Busy() && !PanelOpen()) return;
+  monitor_->ControlPanel1Click();
+}
 
 void TfrmMain::RealTimeList1Click() { monitor_->RealTimeList1Click(); }
 

@@ -12,6 +12,8 @@
 
 #include "Clock.h"
 #include "ComPort.h"
+#include "ExclusiveExchange.h"
+#include "FileDialogs.h"
 #include "GraphCommands.h"
 #include "LinkInterfaces.h"
 #include "MeterLinkController.h"
@@ -41,7 +43,8 @@ class TfrmMain : public QMainWindow,
                  public LinkTimer,
                  public LiveViews,
                  public PanelHost,
-                 public GraphHost {
+                 public GraphHost,
+                 public FileDialogs {
   Q_OBJECT
  public:
   // Creates the window with every control in its initial state and runs the create step. The
@@ -232,6 +235,16 @@ class TfrmMain : public QMainWindow,
   void SetUndoZoomEnabled(bool enabled) override;
   void SetRealTimeGraphChecked(bool checked) override;
 
+  // ---- FileDialogs (OpenDialog1, SaveDialog1) ----
+  TFileDialog& OpenDialog() override { return *openDialog_; }
+  TFileDialog& SaveDialog() override { return *saveDialog_; }
+
+  // The one long exchange with the meter at a time; while it runs the commands that could
+  // disturb it are disabled here and refuse to run (see ExclusiveExchange.h).
+  ExclusiveExchange& Exchange() { return exchange_; }
+  // A termination signal: the close step at once, or, while an exchange runs, once it has ended.
+  void CloseOnSignal();
+
   // Whether the MDI client has its own look (no border, no scroll bars) in place.
   bool ClientSubclassed() const { return clientSubclassed_; }
 
@@ -252,6 +265,7 @@ class TfrmMain : public QMainWindow,
   void FillPortList();
   void SetUpDataFolder();
   void SetOpenDialogFolder();
+  void EnableExchangeCommands(bool enabled);
 
   std::unique_ptr<TComPort> comm2_;
   MeterLinkController link_;
@@ -264,6 +278,9 @@ class TfrmMain : public QMainWindow,
   int previousClientFrame_ = 0;
   int previousHorizontalPolicy_ = 0;
   int previousVerticalPolicy_ = 0;
+  ExclusiveExchange exchange_;
+  std::unique_ptr<QtFileDialog> openDialog_;  // over OpenDialog1
+  std::unique_ptr<QtFileDialog> saveDialog_;  // over SaveDialog1
   bool shown_ = false;
   bool terminated_ = false;
 };

@@ -1,5 +1,5 @@
-// The chart component: its data, what it draws, zoom, the cursor prompt, its customization and
-// print dialogs, and charts damaged by a bad file.
+// The chart component: what it draws, zoom, the cursor prompt, its customization and print
+// dialogs, and charts damaged by a bad file. Its data alone: ChartDataTest.cpp.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -48,64 +48,7 @@ class ChartTest : public ::testing::Test, protected WithTestApp {
   TAppSettings settings;
   PESGraph chart;
 };
-
-std::vector<float> SeriesY(const PESGraph& chart, int subset) {
-  std::vector<float> out;
-  for (int p = 0; p < chart.Points(); ++p) out.push_back(chart.YData(subset, p));
-  return out;
-}
 }  // namespace
-
-// ---- Data --------------------------------------------------------------------------------------------
-
-TEST_F(ChartTest, PointsNotWrittenAndEmptiedYDataReadAsTheNullValue) {
-  chart.SetSubsets(3);
-  chart.SetPoints(4);
-  chart.State().setNullDataValueY(999.9);
-  EXPECT_TRUE(chart.SetYData(1, 2, 5.5f));
-  EXPECT_EQ(chart.YData(1, 2), 5.5f);
-  EXPECT_EQ(chart.YData(0, 0), 999.9f);
-  EXPECT_EQ(chart.State().YData().size(), 12u);
-
-  EXPECT_TRUE(chart.SetYData(0, -1, 0));
-  EXPECT_TRUE(chart.State().YData().empty());
-  EXPECT_EQ(chart.YData(1, 2), 999.9f);
-
-  for (auto [s, p] : {std::pair{-1, 0}, {3, 0}, {0, 4}, {0, -2}, {0, -1}}) {
-    EXPECT_FALSE(chart.SetYData(s, p, 1.0f)) << s << "," << p;
-    EXPECT_FALSE(chart.SetXDataII(s, p, 1.0)) << s << "," << p;
-  }
-}
-
-TEST_F(ChartTest, AppendDropsTheFirstPointsOfEverySeriesInBothDataOrders) {
-  for (int bySubset : {0, 1}) {
-    chart.State().setSubsetByPoint(bySubset);
-    chart.SetSubsets(2);
-    chart.SetPoints(5);
-    chart.SetYData(0, -1, 0);
-    for (int s = 0; s < 2; ++s)
-      for (int p = 0; p < 5; ++p) chart.SetYData(s, p, static_cast<float>(10 * s + p));
-    ASSERT_TRUE(chart.PEvsetW(kAppendYData, {100, 101, 200, 201}));
-    EXPECT_EQ(SeriesY(chart, 0), (std::vector<float>{2, 3, 4, 100, 101})) << bySubset;
-    EXPECT_EQ(SeriesY(chart, 1), (std::vector<float>{12, 13, 14, 200, 201})) << bySubset;
-
-    // More values than the series holds: only the last ones fit.
-    ASSERT_TRUE(chart.PEvsetW(kAppendYData, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
-    EXPECT_EQ(SeriesY(chart, 0), (std::vector<float>{2, 3, 4, 5, 6})) << bySubset;
-    EXPECT_EQ(SeriesY(chart, 1), (std::vector<float>{8, 9, 10, 11, 12})) << bySubset;
-  }
-  chart.SetSubsets(2);
-  chart.SetPoints(3);
-  chart.State().XDataII().clear();
-  ASSERT_TRUE(chart.PEvsetW(kAppendXDataII, {7, 8}));
-  EXPECT_EQ(chart.XDataII(0, 2), 7.0);
-  EXPECT_EQ(chart.XDataII(1, 2), 8.0);
-  EXPECT_EQ(chart.XDataII(0, 0), 0.0);
-
-  EXPECT_FALSE(chart.PEvsetW(kAppendYData, {1, 2, 3}));  // not n per series
-  EXPECT_FALSE(chart.PEvsetW(kAppendYData, {}));
-  EXPECT_FALSE(chart.PEvsetW(1234, {1, 2}));
-}
 
 // ---- Drawing -----------------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "LinkTestBench.h"
+#include "PanelKeyExchange.h"
 
 namespace {
 
@@ -154,4 +155,24 @@ TEST_F(ReceiveHandler, DeviceVanishingDuringTheReHandshakeLeavesNothingStuck) {
   EXPECT_TRUE(window.Displayed.empty());
   // The bytes already taken in stay for the next run.
   EXPECT_EQ(ToHex(records.MeterLink.RxBuffer), ToHex(kFrameA));
+}
+
+TEST_F(ReceiveHandler, PanelKeyDuringTheReHandshakeFindsNoConnection) {
+  FakeDevice& meter = ConnectTo("A");
+  records.MeterLink.Connected = false;
+  window.TimerEnabled = true;
+  meter.OnCommand('K').Reply(20, Text("527\r"));
+  meter.OnCommand('V').Reply(30, VersionReply(11, 200));
+  // Pressed inside the re-handshake's first pause, which lets window messages run.
+  std::vector<PanelKeyResult> keys;
+  clock.After(50, [&] { keys.push_back(SendPanelKey(link.MainPortParts(), records.LiveReading, 'H')); });
+
+  meter.DeliverAfter(0, kFrameA);
+  ReceiveEvent();
+
+  EXPECT_EQ(keys, std::vector<PanelKeyResult>{PanelKeyResult::NoConnection});
+  EXPECT_EQ(Letters(meter), "XKVaX");
+  EXPECT_FALSE(records.LiveReading.Status.Hold);
+  EXPECT_TRUE(records.MeterLink.Connected);
+  EXPECT_EQ(window.Displayed.size(), 1u);
 }

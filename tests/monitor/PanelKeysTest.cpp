@@ -18,6 +18,13 @@ class PanelKeysTest : public MonitorTest {
     clock.Advance(heldMs);
     QTest::mouseRelease(Panel()->btnMMA, Qt::LeftButton);
   }
+  // Every way of pressing a key: three by the mouse, one asked for directly (it must fail here).
+  void PressEveryKey() {
+    Click(Panel()->btnHOLD);
+    Click(Panel()->btnREL);
+    PressMaxMin(2500);
+    EXPECT_FALSE(Panel()->SendKey('T'));
+  }
   const std::vector<std::string> kExchange{"timer off", "detach", "attach", "timer on"};
 };
 
@@ -115,25 +122,32 @@ TEST_F(PanelKeysTest, WithoutConnectionNothingIsSentAndTheUserIsTold) {
   EXPECT_FALSE(records.LiveReading.Status.Hold);
 }
 
-TEST_F(PanelKeysTest, KeysDoNothingWhileTheReceiveHandlerHoldsThePort) {
+TEST_F(PanelKeysTest, KeysDuringTheReHandshakeTellThereIsNoConnection) {
+  // The receive handler re-handshakes with the link down and the port taken; its pauses let
+  // the keys run, and each says so as any key without a link does.
   records.MeterLink.RxBusy = true;
-  for (const bool connected : {true, false}) {
-    SCOPED_TRACE(connected ? "link up" : "link down");
-    records.MeterLink.Connected = connected;
-    Click(Panel()->btnHOLD);
-    Click(Panel()->btnREL);
-    PressMaxMin(2500);
-    EXPECT_FALSE(Panel()->SendKey('T'));
-    EXPECT_TRUE(meter.Writes().empty());
-    EXPECT_TRUE(main.Log.empty());
-    EXPECT_TRUE(main.TimerEnabled);
-    EXPECT_TRUE(main.RxAttached);
-    EXPECT_TRUE(main.Messages.empty());
-    EXPECT_FALSE(records.MeterLink.PanelKeyPressed);
-    EXPECT_FALSE(records.LiveReading.Status.Hold);
-  }
-  records.MeterLink.RxBusy = false;
-  records.MeterLink.Connected = true;
+  records.MeterLink.PortTakenOver = true;
+  records.MeterLink.Connected = false;
+  PressEveryKey();
+  EXPECT_TRUE(meter.Writes().empty());
+  EXPECT_TRUE(main.Log.empty());
+  EXPECT_EQ(main.Messages, std::vector<QString>(4, "No Connection"));
+  EXPECT_FALSE(records.MeterLink.PanelKeyPressed);
+  EXPECT_FALSE(records.LiveReading.Status.Hold);
+}
+
+TEST_F(PanelKeysTest, KeysDoNothingWhileAnotherExchangeHoldsThePort) {
+  records.MeterLink.PortTakenOver = true;
+  PressEveryKey();
+  EXPECT_TRUE(meter.Writes().empty());
+  EXPECT_TRUE(main.Log.empty());
+  EXPECT_TRUE(main.TimerEnabled);
+  EXPECT_TRUE(main.RxAttached);
+  EXPECT_TRUE(main.Messages.empty());
+  EXPECT_FALSE(records.MeterLink.PanelKeyPressed);
+  EXPECT_FALSE(records.LiveReading.Status.Hold);
+
+  records.MeterLink.PortTakenOver = false;
   Click(Panel()->btnHOLD);
   EXPECT_EQ(meter.Writes().size(), 1u);
 }

@@ -198,8 +198,9 @@ TEST_F(MainWindowWiring, ViewMenuRestoresOrReopensThePanelAndTheList) {
 }
 
 // The receive handler's re-handshake pauses with window messages running. A key pressed then
-// must leave the exchange alone: nothing of its own on the wire, no message box in the middle.
-TEST_F(MainWindowWiring, PanelKeyPressedDuringTheReHandshakeLeavesItAlone) {
+// finds the link down and says so; the exchange goes on undisturbed: nothing of the key's on the
+// wire, the handler and the watchdog given back once, by the re-handshake.
+TEST_F(MainWindowWiring, PanelKeyPressedDuringTheReHandshakeTellsThereIsNoConnection) {
   FakeDevice& meter = Meter("A");
   TfrmMain& w = Start("A");
   ASSERT_TRUE(records.MeterLink.Connected);
@@ -216,7 +217,7 @@ TEST_F(MainWindowWiring, PanelKeyPressedDuringTheReHandshakeLeavesItAlone) {
       [&] { return pressed && records.MeterLink.Connected && !records.MeterLink.RxBusy; }, 5000));
 
   EXPECT_EQ(Letters(meter, writes), "XKVaX");  // the frame that came is taken once the link is up
-  EXPECT_TRUE(boxes.Messages.isEmpty());
+  EXPECT_EQ(boxes.Messages, QStringList{"No Connection"});
   EXPECT_FALSE(records.LiveReading.Status.Hold);
   EXPECT_FALSE(records.MeterLink.PanelKeyPressed);
   EXPECT_TRUE(w.Comm2.HasOnRxChar());
