@@ -12,7 +12,6 @@ namespace {
 constexpr int kTakeOverAttempts = 3;
 constexpr int kSendAttempts = 3;
 constexpr int kInformationAttempts = 3;
-constexpr double kRxBusyWaitSeconds = 2.5;
 constexpr double kReplyWaitSeconds = 2.5;
 constexpr double kMemoryReplyWaitSeconds = 1.5;
 constexpr uint32_t kTakeOverPauseMs = 5000;
@@ -35,30 +34,14 @@ int WaitForInput(TComPort& port, Clock& clock, double seconds, Done done) {
   return count;
 }
 
-template <class Operation>
-void IgnoringErrors(Operation&& operation) {
-  try {
-    operation();
-  } catch (const EAbort&) {
-  } catch (const EComError&) {
-  }
-}
-
 void EmptyRowFrom(TStringGrid& grid, int row, int firstCol) {
   for (int c = firstCol; c < grid.ColCount(); ++c) grid.SetCell(c, row, QString());
 }
 
 }  // namespace
 
-MeterSetup::MeterSetup(TComPort& ownPort, TComPort& mainPort, LinkTimer& timer, Clock& clock,
-                       TSharedRecords& records, SetupView& view)
-    : own_(ownPort),
-      main_(mainPort),
-      timer_(timer),
-      clock_(clock),
-      link_(records.MeterLink),
-      settings_(records.AppSettings),
-      view_(view) {}
+MeterSetup::MeterSetup(TComPort& ownPort, const MainPort& main, const TAppSettings& settings, SetupView& view)
+    : own_(ownPort), main_(main), clock_(main.Time), settings_(settings), view_(view) {}
 
 // ---- the pieces ---------------------------------------------------------------------------------
 
@@ -82,18 +65,46 @@ void MeterSetup::PausePurgePause() {
 
 void MeterSetup::ReadWaiting(uint8_t* buffer, int n) { own_.Read(buffer, n); }
 
+TakeOverPlan MeterSetup::PlanFor(GiveBackOrder order) {
+  // Every step runs on every way out, its errors ignored: the link must never be left dead.
+  std::vector<GiveBack> steps;
+  if (order == GiveBackOrder::RestartMeterFirst) {
+    steps.push_back({GiveBackStep::Call, GiveBack::When::AnyWayOut, [this] {
+                       Delay(clock_, 100);
+                       if (own_.Active()) IgnoringPortErrors([&] { Write(LetterFrame("boot")); });
+                       Delay(clock_, 100);
+                       IgnoringPortErrors([&] { own_.SetActive(false); });
+                       Delay(clock_, 300);
+                     }});
+  } else {
+    steps.push_back({GiveBackStep::Call, GiveBack::When::AnyWayOut,
+                     [this] { IgnoringPortErrors([&] { own_.SetActive(false); }); }});
+  }
+  steps.push_back({GiveBackStep::ReopenMainPort});
+  if (order == GiveBackOrder::TimerThenStream) {
+    steps.push_back({GiveBackStep::StartTimer});
+    steps.push_back({GiveBackStep::StartStreaming});
+  } else {
+    steps.push_back({GiveBackStep::StartStreaming});
+    steps.push_back({GiveBackStep::StartTimer});
+  }
+  return {IdleWaits::SetUp, TakeOverPlan::KeepHandler, std::move(steps), TakeOverPlan::CloseMainPort};
+}
+
 bool MeterSetup::TakeOverPort() {
+  // The first attempt takes the port from the link: the timer stops, a receive run is waited
+  // for, the main port closes. Another exchange holding the port refuses the take-over.
+  if (!takeOver_) takeOver_.emplace(main_, PlanFor(order_));
+  if (!takeOver_->Held()) return false;
   for (int attempt = 0; attempt < kTakeOverAttempts; ++attempt) {
-    timer_.SetTimerEnabled(false);
-    // The receive handler cannot finish while this waits: it is the code this wait interrupted,
-    // or an aborted run left the flag behind. Either way the wait gives up and goes on.
-    WallClockWait rxWait(clock_, kRxBusyWaitSeconds / 86400.0);
-    while (link_.RxBusy && !rxWait.Over()) {
+    if (attempt > 0) {
+      main_.Timer.SetTimerEnabled(false);
+      WaitUntilIdle(clock_, main_.Link, IdleWaits::SetUp);
+      IgnoringPortErrors([&] { main_.Port.SetActive(false); });
     }
-    IgnoringErrors([&] {
-      main_.SetActive(false);
+    IgnoringPortErrors([&] {
       Pause(kTakeOverPauseMs);
-      own_.SetDeviceName(main_.DeviceName());
+      own_.SetDeviceName(main_.Port.DeviceName());
       own_.SetOnRxChar(nullptr);
       own_.SetActive(true);
     });
@@ -245,6 +256,7 @@ QString MeterSetup::ClockMessage(const TCommandFrame& clockFrame) const {
 // ---- running a command --------------------------------------------------------------------------
 
 void MeterSetup::RunCommand(GiveBackOrder order, const std::function<void()>& body) {
+  order_ = order;
   view_.SetHourglassCursor(true);
   try {
     body();
@@ -255,22 +267,15 @@ void MeterSetup::RunCommand(GiveBackOrder order, const std::function<void()>& bo
     ShowErrorBox(QString::fromUtf8(e.what()));
   }
   view_.SetHourglassCursor(false);
-  GiveBack(order);
+  GiveBack();
 }
 
-void MeterSetup::GiveBack(GiveBackOrder order) {
-  IgnoringErrors([&] { own_.SetActive(false); });
-  IgnoringErrors([&] { main_.SetActive(true); });
-  // The main port's error handler makes a failed 'a' a silent abort; the watchdog must run all
-  // the same, or the link would never come back.
-  auto stream = [&] { IgnoringErrors([&] { WriteCommand(main_, 'a'); }); };
-  if (order == GiveBackOrder::StreamThenTimer) {
-    stream();
-    timer_.SetTimerEnabled(true);
-  } else {
-    timer_.SetTimerEnabled(true);
-    stream();
-  }
+void MeterSetup::GiveBack() {
+  if (!takeOver_) return;
+  // A main port that did not reopen makes the 'a' a silent abort of the main port; the timer has
+  // started all the same, so the watchdog will find the link again.
+  IgnoringPortErrors([&] { takeOver_->Finish(); });
+  takeOver_.reset();
 }
 
 void MeterSetup::SetMeterClock() {
@@ -344,6 +349,7 @@ void MeterSetup::ReadMeterInformation() {
 }
 
 void MeterSetup::ExecuteAll() {
+  order_ = GiveBackOrder::RestartMeterFirst;
   bool result = true;
   bool reportFailure = true;
   view_.ShowStatusWindow();
@@ -368,18 +374,11 @@ void MeterSetup::ExecuteAll() {
     reportFailure = false;  // the error box has said it
   }
 
-  // The closing part: the meter restarts once, here, whether or not the steps succeeded.
   freeStatus();
   view_.SetHourglassCursor(false);
   if (!result && reportFailure) view_.ShowMessage(QStringLiteral("設定失敗"));
-  Delay(clock_, 100);
-  if (own_.Active()) IgnoringErrors([&] { Write(LetterFrame("boot")); });
-  Delay(clock_, 100);
-  IgnoringErrors([&] { own_.SetActive(false); });
-  Delay(clock_, 300);
-  IgnoringErrors([&] { main_.SetActive(true); });
-  IgnoringErrors([&] { WriteCommand(main_, 'a'); });
-  timer_.SetTimerEnabled(true);
+  // The meter restarts once, here, whether or not the steps succeeded.
+  GiveBack();
 }
 
 void MeterSetup::ExecuteAllSteps(bool& result) {

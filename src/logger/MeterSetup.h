@@ -16,10 +16,11 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "Clock.h"
 #include "ComPort.h"
-#include "LinkInterfaces.h"
+#include "PortTakeOver.h"
 #include "SetupFrames.h"
 #include "SharedRecords.h"
 
@@ -50,9 +51,8 @@ class SetupView {
 
 class MeterSetup {
  public:
-  // `ownPort` is the window's port object; `mainPort` and `timer` are the meter link's.
-  MeterSetup(TComPort& ownPort, TComPort& mainPort, LinkTimer& timer, Clock& clock, TSharedRecords& records,
-             SetupView& view);
+  // `ownPort` is the window's port object; `main` the meter link's port, timer and state.
+  MeterSetup(TComPort& ownPort, const MainPort& main, const TAppSettings& settings, SetupView& view);
 
   // Asked after every pause: true ends the command at that step (its closing steps still run).
   void SetStopRequested(std::function<bool()> stopRequested) { stopRequested_ = std::move(stopRequested); }
@@ -64,8 +64,9 @@ class MeterSetup {
   void ReadMeterInformation();
   void ExecuteAll();
 
-  // The pieces the commands are made of; public for the window and for tests. Both run only
-  // while the port is held.
+  // The pieces the commands are made of; public for the window and for tests. The port taken
+  // over stays with the window until the command that took it gives it back; the memory test
+  // and SendVerified run only while the port is held.
   bool TakeOverPort();
   // Writes `length` bytes of `frame` up to three times until exactly `length` bytes wait within
   // 2.5 s, then requires them to be the frame's echo.
@@ -74,13 +75,17 @@ class MeterSetup {
   bool TestMemory();
 
  private:
-  enum class GiveBackOrder { StreamThenTimer, TimerThenStream };
+  // How the link gets the port back: after the window's port is closed and the main port
+  // reopened, the clock command writes 'a' before it starts the timer, the others start the timer
+  // first; execute-all restarts the meter on the window's port before all that.
+  enum class GiveBackOrder { StreamThenTimer, TimerThenStream, RestartMeterFirst };
+  TakeOverPlan PlanFor(GiveBackOrder order);
 
   // Runs one command: hourglass, `body` (which restores the cursor before its message), then the
   // closing steps in `order`. An error shows the standard error box first; a stop request ends
   // `body` quietly.
   void RunCommand(GiveBackOrder order, const std::function<void()>& body);
-  void GiveBack(GiveBackOrder order);
+  void GiveBack();
   void Opening();
   void Pause(uint32_t ms);
   void PurgeBoth();
@@ -102,11 +107,11 @@ class MeterSetup {
   QString ClockMessage(const TCommandFrame& clockFrame) const;
 
   TComPort& own_;
-  TComPort& main_;
-  LinkTimer& timer_;
+  MainPort main_;
   Clock& clock_;
-  TMeterLink& link_;
   const TAppSettings& settings_;
   SetupView& view_;
   std::function<bool()> stopRequested_;
+  GiveBackOrder order_ = GiveBackOrder::TimerThenStream;  // of the command under way
+  std::optional<PortTakeOver> takeOver_;
 };

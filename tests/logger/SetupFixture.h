@@ -17,6 +17,7 @@
 #include "Errors.h"
 #include "FakeComPort.h"
 #include "LinkInterfaces.h"
+#include "PortTakeOver.h"
 #include "MeterSetup.h"
 #include "SetupFrames.h"
 #include "SharedRecords.h"
@@ -77,6 +78,14 @@ class RecordingSetupView final : public SetupView {
 
  private:
   std::vector<std::string>& events_;
+};
+
+// The receive handler stays attached through a set-up command: any binding change is a fault.
+class UntouchedReceiver final : public ReceiveBinding {
+ public:
+  void AttachReceiveHandler() override { ++Changes; }
+  void DetachReceiveHandler() override { ++Changes; }
+  int Changes = 0;
 };
 
 class RecordingTimer final : public LinkTimer {
@@ -190,6 +199,8 @@ class SetupTest : public ::testing::Test, private SetupTestApp {
     EXPECT_FALSE(ownPort.Active());
     EXPECT_FALSE(view.Hourglass);
     EXPECT_FALSE(view.StatusOpen);
+    EXPECT_FALSE(records.MeterLink.PortTakenOver);
+    EXPECT_EQ(receiver.Changes, 0);
   }
 
   std::vector<std::string> Events;
@@ -201,7 +212,9 @@ class SetupTest : public ::testing::Test, private SetupTestApp {
   TSharedRecords records;
   RecordingTimer timer{Events};
   RecordingSetupView view{Events};
-  MeterSetup setup{ownPort, mainPort, timer, clock, records, view};
+  UntouchedReceiver receiver;
+  MeterSetup setup{ownPort, MainPort{mainPort, clock, records.MeterLink, receiver, timer}, records.AppSettings,
+                   view};
 
   uint8_t Version = 200;
   Bytes MeterClock = Hex("24 00 03 05 14 07 09 00");
