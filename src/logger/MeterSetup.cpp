@@ -154,8 +154,8 @@ bool MeterSetup::TestMemory() {
     own_.PurgeInput();
     Write(MemoryWriteFrame(address));
     const TDateTime written = clock_.Now();
-    int waiting = WaitForInput(own_, clock_, kMemoryReplyWaitSeconds,
-                               [](int n) { return n >= kMemoryReplyLength; });
+    int waiting =
+        WaitForInput(own_, clock_, kMemoryReplyWaitSeconds, [](int n) { return n >= kMemoryReplyLength; });
     const TDateTime took = clock_.Now() - written;
     if (waiting != kMemoryReplyLength) {
       std::vector<uint8_t> discarded(static_cast<size_t>(waiting > 0 ? waiting : 0));
@@ -176,7 +176,8 @@ bool MeterSetup::TestMemory() {
 
     own_.PurgeInput();
     Write(MemoryReadFrame(address));
-    waiting = WaitForInput(own_, clock_, kMemoryReplyWaitSeconds, [](int n) { return n >= kMemoryReplyLength; });
+    waiting =
+        WaitForInput(own_, clock_, kMemoryReplyWaitSeconds, [](int n) { return n >= kMemoryReplyLength; });
     if (waiting != kMemoryReplyLength) return false;
     ReadWaiting(reply, kMemoryReplyLength);
     if (!MemoryReplyHoldsTestValue(reply)) return false;
@@ -188,8 +189,8 @@ bool MeterSetup::TestMemory() {
 }
 
 void MeterSetup::EmptyReadLabels() {
-  for (SetupLabel label : {SetupLabel::MemoryAvailable, SetupLabel::MeterTime, SetupLabel::Int,
-                           SetupLabel::DataSets})
+  for (SetupLabel label :
+       {SetupLabel::MemoryAvailable, SetupLabel::MeterTime, SetupLabel::Int, SetupLabel::DataSets})
     view_.SetLabelText(label, QString());
 }
 
@@ -219,8 +220,8 @@ bool MeterSetup::ReadMeterClock() {
 
 bool MeterSetup::AwaitInformationBlock() {
   for (int attempt = 0; attempt < kInformationAttempts; ++attempt) {
-    const int waiting = WaitForInput(own_, clock_, kReplyWaitSeconds,
-                                     [](int n) { return n >= kInformationBlockLength; });
+    const int waiting =
+        WaitForInput(own_, clock_, kReplyWaitSeconds, [](int n) { return n >= kInformationBlockLength; });
     if (waiting == kInformationBlockLength) return true;
     if (attempt + 1 < kInformationAttempts) {
       own_.PurgeInput();
@@ -241,15 +242,16 @@ bool MeterSetup::ReadInformationBlock(int freeMemoryDivisor) {
   Write(LetterFrame("Qi"));
   Pause(100);
   own_.PurgeInput();
-  view_.SetLabelText(SetupLabel::MemoryAvailable, QString::number(FreeMemory(info.LastAddress, freeMemoryDivisor)));
+  view_.SetLabelText(SetupLabel::MemoryAvailable,
+                     QString::number(FreeMemory(info.LastAddress, freeMemoryDivisor)));
   return true;
 }
 
 QString MeterSetup::ClockMessage(const TCommandFrame& clockFrame) const {
   const auto& b = clockFrame.Bytes;
-  return QStringLiteral("Meter time updated successfully \n") + QStringLiteral("Today is Day ") + HexByte(b[3]) +
-         QStringLiteral(" of Month ") + HexByte(b[2]) + QStringLiteral(" of Year 20") + HexByte(b[1]) +
-         QStringLiteral("\n") + QStringLiteral("The time is Second") + HexByte(b[6]) +
+  return QStringLiteral("Meter time updated successfully \n") + QStringLiteral("Today is Day ") +
+         HexByte(b[3]) + QStringLiteral(" of Month ") + HexByte(b[2]) + QStringLiteral(" of Year 20") +
+         HexByte(b[1]) + QStringLiteral("\n") + QStringLiteral("The time is Second") + HexByte(b[6]) +
          QStringLiteral(" of Minute ") + HexByte(b[5]) + QStringLiteral(" of Hour ") + HexByte(b[4]);
 }
 
@@ -267,10 +269,10 @@ void MeterSetup::RunCommand(GiveBackOrder order, const std::function<void()>& bo
     ShowErrorBox(QString::fromUtf8(e.what()));
   }
   view_.SetHourglassCursor(false);
-  GiveBack();
+  GiveBackPort();
 }
 
-void MeterSetup::GiveBack() {
+void MeterSetup::GiveBackPort() {
   if (!takeOver_) return;
   // A main port that did not reopen makes the 'a' a silent abort of the main port; the timer has
   // started all the same, so the watchdog will find the link again.
@@ -333,7 +335,8 @@ void MeterSetup::EraseMemory() {
       Write(LetterFrame("boot"));
     }
     view_.SetHourglassCursor(false);
-    view_.ShowMessage(ok ? QStringLiteral("Memory erased successfully") : QStringLiteral("Memory erased fail"));
+    view_.ShowMessage(ok ? QStringLiteral("Memory erased successfully")
+                         : QStringLiteral("Memory erased fail"));
   });
 }
 
@@ -378,7 +381,7 @@ void MeterSetup::ExecuteAll() {
   view_.SetHourglassCursor(false);
   if (!result && reportFailure) view_.ShowMessage(QStringLiteral("設定失敗"));
   // The meter restarts once, here, whether or not the steps succeeded.
-  GiveBack();
+  GiveBackPort();
 }
 
 void MeterSetup::ExecuteAllSteps(bool& result) {

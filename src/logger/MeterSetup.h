@@ -85,7 +85,7 @@ class MeterSetup {
   // closing steps in `order`. An error shows the standard error box first; a stop request ends
   // `body` quietly.
   void RunCommand(GiveBackOrder order, const std::function<void()>& body);
-  void GiveBack();
+  void GiveBackPort();
   void Opening();
   void Pause(uint32_t ms);
   void PurgeBoth();

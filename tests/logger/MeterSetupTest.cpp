@@ -134,7 +134,7 @@ TEST_F(SetupTest, AMainPortThatDoesNotReopenStillLeavesTheTimerRunning) {
     EXPECT_FALSE(ownPort.Active());
     EXPECT_EQ(Events.back(), "timer on");
     EXPECT_EQ(std::count(Events.begin(), Events.end(), "a"), 0);  // 'a' could not be written
-    EXPECT_TRUE(ErrorBoxes.isEmpty());                             // the main port's errors are silent
+    EXPECT_TRUE(ErrorBoxes.isEmpty());                            // the main port's errors are silent
   }
 }
 
@@ -143,7 +143,9 @@ TEST_F(SetupTest, AMainPortThatDoesNotReopenStillLeavesTheTimerRunning) {
 TEST_F(SetupTest, ClockIsSetToTheComputersTimeAndTheLinkRestartsStreamFirst) {
   TDateTime now = 0;
   // The computer's clock reads `now` when 'rtc' goes out; the clock frame follows 0.1 s later.
-  meter.On(Named("rtc")).Reply(20, Echo).Do([&](FakeDevice&) { clock.ShiftWallClock(now - clock.PeekNow()); });
+  meter.On(Named("rtc")).Reply(20, Echo).Do([&](FakeDevice&) {
+    clock.ShiftWallClock(now - clock.PeekNow());
+  });
   AnswerLikeTheMeter();
 
   now = EncodeDateTime(2024, 3, 5, 14, 7, 9);
@@ -378,11 +380,13 @@ TEST_F(SetupTest, ExecuteAllSetsEverythingInOneTakeOverAndRestartsTheMeterOnce) 
   view.Minutes = QStringLiteral("01");
   view.Seconds = QStringLiteral("60");
   setup.ExecuteAll();
-  EXPECT_EQ(Commands(), Join({{"c"}, MemoryTestFrames(), {"rtc", "clock", "int", "erase", "V", "ti", "Pi", "Qi"},
+  EXPECT_EQ(Commands(), Join({{"c"},
+                              MemoryTestFrames(),
+                              {"rtc", "clock", "int", "erase", "V", "ti", "Pi", "Qi"},
                               {"boot", "a"}}));
   EXPECT_EQ(FramesNamed("int"), Names{"02 69 6E 74 01 60 00 00 00 03"});
-  EXPECT_EQ(view.Statuses, (QStringList{"Preparing to load .....", "開始設定電表時間", "設定記錄間隔", "清除記憶體",
-                                        "開始測試記憶體"}));
+  EXPECT_EQ(view.Statuses, (QStringList{"Preparing to load .....", "開始設定電表時間", "設定記錄間隔",
+                                        "清除記憶體", "開始測試記憶體"}));
   EXPECT_EQ(view.Label(SetupLabel::MemTest), "OK");
   EXPECT_EQ(view.Label(SetupLabel::Ver), "2.00");
   EXPECT_EQ(view.Label(SetupLabel::DataSets), "3");
@@ -448,8 +452,8 @@ TEST_F(SetupTest, AnErrorOfTheOwnPortIsShownThenTheLinkIsGivenBack) {
   view.Minutes = QStringLiteral("01");
   setup.ExecuteAll();
   ASSERT_EQ(ErrorBoxes.size(), 1);
-  EXPECT_EQ(Events, (Names{"timer off", "status window freed", "error box " + ErrorBoxes[0].toStdString(), "a",
-                           "timer on"}));
+  EXPECT_EQ(Events, (Names{"timer off", "status window freed", "error box " + ErrorBoxes[0].toStdString(),
+                           "a", "timer on"}));
   EXPECT_TRUE(view.Messages.isEmpty());
   ExpectLinkGivenBack();
 }

@@ -17,8 +17,8 @@
 #include "Errors.h"
 #include "FakeComPort.h"
 #include "LinkInterfaces.h"
-#include "PortTakeOver.h"
 #include "MeterSetup.h"
+#include "PortTakeOver.h"
 #include "SetupFrames.h"
 #include "SharedRecords.h"
 #include "StringGrid.h"
@@ -108,7 +108,8 @@ class RecordingTimer final : public LinkTimer {
 // as 2056 would), "?" for bytes that are no frame.
 inline std::string FrameName(const Bytes& w) {
   if (w.size() != 10 || w[0] != 0x02 || w[9] != 0x03) return "?";
-  static const char* const known[] = {"erase", "boot", "rtc", "int", "Pi", "Qi", "ti", "wE", "rE", "V", "c", "a"};
+  static const char* const known[] = {"erase", "boot", "rtc", "int", "Pi", "Qi",
+                                      "ti",    "wE",   "rE",  "V",   "c",  "a"};
   for (const char* k : known) {
     const std::string name(k);
     if (std::equal(name.begin(), name.end(), w.begin() + 1)) return name;
@@ -213,8 +214,8 @@ class SetupTest : public ::testing::Test, private SetupTestApp {
   RecordingTimer timer{Events};
   RecordingSetupView view{Events};
   UntouchedReceiver receiver;
-  MeterSetup setup{ownPort, MainPort{mainPort, clock, records.MeterLink, receiver, timer}, records.AppSettings,
-                   view};
+  MeterSetup setup{ownPort, MainPort{mainPort, clock, records.MeterLink, receiver, timer},
+                   records.AppSettings, view};
 
   uint8_t Version = 200;
   Bytes MeterClock = Hex("24 00 03 05 14 07 09 00");
