@@ -27,6 +27,8 @@
 
 #include "DateTime.h"
 #include "Errors.h"
+#include "LocaleFormats.h"
+#include "NumberFormat.h"
 #include "PESGraph.h"
 #include "SubsetCurve.h"
 

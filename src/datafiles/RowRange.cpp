@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include "DateTime.h"
+#include "NumberFormat.h"
 #include "ShowMessage.h"
 #include "UScope.h"
 

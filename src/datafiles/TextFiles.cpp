@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QTextCodec>
 
+#include "NumberFormat.h"
+
 namespace {
 QTextCodec& LocaleCodec() {
   QTextCodec* codec = QTextCodec::codecForLocale();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "NumberFormat.h"
+
 namespace {
 constexpr int kMemoryTop = 64255;
 

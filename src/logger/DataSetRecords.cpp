@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "NumberFormat.h"
+
 namespace {
 
 constexpr float kNoMaximum = -99999.0f;

@@ -11,6 +11,7 @@
 #include "ChartSetup.h"
 #include "DateTime.h"
 #include "Errors.h"
+#include "NumberFormat.h"
 #include "PESGraph.h"
 #include "USetupScale.h"
 

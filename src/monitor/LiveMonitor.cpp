@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "DateTime.h"
+#include "NumberFormat.h"
 #include "UList.h"
 #include "UPanel.h"
 

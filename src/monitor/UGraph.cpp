@@ -1,16 +1,18 @@
 #include "UGraph.h"
 
 #include <QCloseEvent>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 #include <vector>
 
 #include "ChartSetup.h"
 #include "Errors.h"
+#include "MdiChild.h"
 #include "PESGraph.h"
 
 const char* const kRealTimeGraphCaption = "Real-Time Graph";
+
+const QSize TfrmGraph::kClientSize(855, 531);
 
 namespace {
 // The chart holds 5000 points per series; at 4999 the oldest 100 make room.
@@ -33,7 +35,7 @@ TDateTime OldestSampleTime(const PESGraph& chart, int kept, TDateTime windowStar
 TfrmGraph::TfrmGraph(TSharedRecords& records, GraphHost& host, QWidget* parent)
     : QWidget(parent), records_(records), host_(host) {
   setWindowTitle(QStringLiteral("Graph"));
-  resize(855, 531);
+  resize(kClientSize);
   PESGraph1 = new PESGraph(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -55,10 +57,7 @@ TfrmGraph::~TfrmGraph() {
 }
 
 void TfrmGraph::ShowInMdiArea(QMdiArea& area) {
-  sub_ = area.addSubWindow(this);
-  sub_->setAttribute(Qt::WA_DeleteOnClose);
-  sub_->move(360, 131);
-  sub_->show();
+  sub_ = ShowMdiChild(area, *this, kClientSize, QPoint(360, 131));
 }
 
 QWidget* TfrmGraph::Frame() const {

@@ -29,7 +29,10 @@ class TfrmGraph : public QWidget {
   TfrmGraph(TSharedRecords& records, GraphHost& host, QWidget* parent = nullptr);
   ~TfrmGraph() override;
 
-  // Puts the window into the MDI area at its designed place.
+  // The size of the chart's area as designed.
+  static const QSize kClientSize;
+
+  // Puts the window into the MDI area at its designed place and size.
   void ShowInMdiArea(QMdiArea& area);
   // The window that holds the graph: its MDI subwindow, or the graph window itself.
   QWidget* Frame() const;

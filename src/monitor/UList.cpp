@@ -1,11 +1,13 @@
 #include "UList.h"
 
 #include <QCloseEvent>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 #include "Errors.h"
+#include "MdiChild.h"
+
+const QSize TfrmList::kClientSize(512, 398);
 
 namespace {
 const char* const kRealTimeCaption = "Tabular";
@@ -20,7 +22,7 @@ const Column kColumns[7] = {{"NO", 0.8}, {"DATE", 1.4}, {"TIME", 1.4}, {"RH", 0.
 
 TfrmList::TfrmList(TOpenWindows& openWindows, QWidget* parent) : QWidget(parent), openWindows_(openWindows) {
   setWindowTitle(QString::fromLatin1(kRealTimeCaption));
-  resize(512, 398);
+  resize(kClientSize);
   Grid1 = new TStringGrid(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -40,11 +42,7 @@ TfrmList::~TfrmList() {
   if (openWindows_.RealTimeList == this) openWindows_.RealTimeList = nullptr;
 }
 
-void TfrmList::ShowInMdiArea(QMdiArea& area) {
-  sub_ = area.addSubWindow(this);
-  sub_->setAttribute(Qt::WA_DeleteOnClose);
-  sub_->show();
-}
+void TfrmList::ShowInMdiArea(QMdiArea& area) { sub_ = ShowMdiChild(area, *this, kClientSize); }
 
 QWidget* TfrmList::Frame() const {
   if (sub_) return sub_;

@@ -17,7 +17,10 @@ class TfrmList : public QWidget {
   explicit TfrmList(TOpenWindows& openWindows, QWidget* parent = nullptr);
   ~TfrmList() override;
 
-  // Puts the list into the MDI area as a child window placed by the area.
+  // The size of the grid's area as designed.
+  static const QSize kClientSize;
+
+  // Puts the list into the MDI area at its designed size, as a child window placed by the area.
   void ShowInMdiArea(QMdiArea& area);
   // The window that holds the list: its MDI subwindow, or the list itself.
   QWidget* Frame() const;

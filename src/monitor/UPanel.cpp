@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QMdiArea>
 #include <QMouseEvent>
 #include <QWindow>
 #include <cmath>
@@ -10,6 +9,8 @@
 #include "Clock.h"
 #include "ComPort.h"
 #include "Errors.h"
+#include "MdiChild.h"
+#include "ModalForm.h"
 #include "PanelArt.h"
 #include "PanelHost.h"
 #include "PanelKeyExchange.h"
@@ -21,6 +22,8 @@ const char* const kNoConnection = "No Connection";
 
 double TimeOfDay(TDateTime t) { return t - std::floor(t); }
 }  // namespace
+
+const QSize TfrmPanel::kClientSize(189, 528);
 
 TPanelKey::TPanelKey(QWidget* parent) : QWidget(parent) {
   setCursor(Qt::PointingHandCursor);
@@ -48,7 +51,7 @@ void TPanelKey::mouseReleaseEvent(QMouseEvent* event) {
 TfrmPanel::TfrmPanel(const MonitorServices& services, QWidget* owner)
     : QWidget(owner), services_(services), records_(services.Records), owner_(owner) {
   setWindowTitle(QStringLiteral("PANEL"));
-  setFixedSize(189, 528);
+  setFixedSize(kClientSize);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
   setPalette(pal);
@@ -101,15 +104,14 @@ TfrmPanel::TfrmPanel(const MonitorServices& services, QWidget* owner)
   btnMMA->OnMouseUp = [this](Qt::MouseButton) { btnMMAMouseUp(); };
 
   lblnolink = new QLabel(QString::fromLatin1(kNoConnection), this);
-  lblnolink->setGeometry(36, 5, 109, 20);
   lblnolink->setAlignment(Qt::AlignCenter);
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(13);
-  font.setBold(true);
-  lblnolink->setFont(font);
+  lblnolink->setFont(FormFont(17));
   QPalette red = lblnolink->palette();
-  red.setColor(QPalette::WindowText, QColor(0xd0, 0x10, 0x10));
+  red.setColor(QPalette::WindowText, Qt::red);
   lblnolink->setPalette(red);
+  // The label fits its text, as the form's labels do: the font that stands in for the designed one
+  // runs wider than the designed 109 pixels, and a cut-off message would be no message.
+  lblnolink->setGeometry(QRect(QPoint(36, 5), lblnolink->sizeHint().expandedTo(QSize(109, 20))));
   lblnolink->setAttribute(Qt::WA_TransparentForMouseEvents);
   lblnolink->hide();
 
@@ -150,10 +152,7 @@ TPanelKey* TfrmPanel::Key(PanelArt::KeyCap cap, const QString& hint) {
 }
 
 void TfrmPanel::ShowInMdiArea(QMdiArea& area) {
-  sub_ = area.addSubWindow(this, Qt::SubWindow | Qt::FramelessWindowHint);
-  sub_->setAttribute(Qt::WA_DeleteOnClose);
-  sub_->move(0, 0);
-  sub_->show();
+  sub_ = ShowMdiChild(area, *this, kClientSize, QPoint(0, 0), Qt::SubWindow | Qt::FramelessWindowHint);
 }
 
 QWidget* TfrmPanel::Frame() const {

@@ -44,6 +44,9 @@ class TfrmPanel : public QWidget {
   TfrmPanel(const MonitorServices& services, QWidget* owner);
   ~TfrmPanel() override;
 
+  // The size of the meter's front as designed; the window is never sized otherwise.
+  static const QSize kClientSize;
+
   // Puts the panel into the MDI area as a child without a title bar, at the area's top left.
   void ShowInMdiArea(QMdiArea& area);
   // The window that holds the panel: its MDI subwindow, or the panel itself.

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <cmath>
 
-#include "DateTime.h"
+#include "NumberFormat.h"
 
 DewPointTestValues DewPointTest(const QString& temperature, const QString& humidity) {
   const long long n = StrToInt(temperature);

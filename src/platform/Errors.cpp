@@ -38,3 +38,7 @@ void Guarded(const std::function<void()>& handler) noexcept {
   } catch (...) {
   }
 }
+
+void ThrowConvertError(const QString& text, const char* what) {
+  throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)).toStdString());
+}

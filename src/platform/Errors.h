@@ -12,6 +12,14 @@ class EAbort : public std::exception {
   const char* what() const noexcept override { return "Operation aborted"; }
 };
 
+// Raised by a failing conversion of text; what() says what was wrong.
+class EConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// Raises EConvertError saying that `text` is not a valid `what` ("integer value" ...).
+[[noreturn]] void ThrowConvertError(const QString& text, const char* what);
+
 // An error of a serial port.
 class EComError : public std::runtime_error {
  public:

@@ -29,8 +29,10 @@ struct ScopeExit {
 template <typename F>
 ScopeExit(F) -> ScopeExit<F>;
 
+// One byte on the line at 9600 baud, ten bits with start and stop bit.
+constexpr std::chrono::nanoseconds kByteTime{1041667};
 // The longest sleep of a reply wait while a partial reply stands still.
-constexpr int kStalledReplyPollMs = 16;
+constexpr std::chrono::nanoseconds kStalledReplyPoll = std::chrono::milliseconds(16);
 
 bool HungUp(int fd) {
   pollfd p{fd, POLLIN, 0};
@@ -236,35 +238,36 @@ bool PosixComPort::WaitForInput(int count, uint32_t timeoutMs) {
   using namespace std::chrono;
   const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
   int lastCount = -1;
-  int quietMs = 0;
+  nanoseconds quiet{0};
   bool signalled = false;  // the last poll found the device readable
   for (;;) {
     const int waiting = PendingInputCount();  // also sends queued output, and fails on a hang-up
     if (waiting >= count) return true;
     const auto now = steady_clock::now();
     if (now >= deadline) return false;
-    const int left = static_cast<int>(
-        std::min<long long>(duration_cast<milliseconds>(deadline - now + microseconds(999)).count(), 60000));
+    nanoseconds sleep = deadline - now;
 
     pollfd p{fd_, 0, 0};
     if (outputHead_ < output_.size()) p.events |= POLLOUT;
-    int timeout = left;
     if (waiting == 0 && !signalled) {
       p.events |= POLLIN;
     } else {
       // The device reads as readable while any byte waits, so poll cannot tell when the rest
-      // comes: sleep for the time the missing bytes take on the line at 9600 baud (ten bits
-      // each). While nothing more arrives the sleep doubles, up to a bound that keeps a stalled
-      // reply down to a few dozen wake-ups a second. A pseudo-terminal may count its bytes a
-      // moment after it signals them; the same short sleep covers that.
+      // comes: sleep for the time the missing bytes take on the line. While nothing more
+      // arrives the sleep doubles, up to a bound that keeps a stalled reply down to a few dozen
+      // wake-ups a second. A pseudo-terminal may count its bytes a moment after it signals
+      // them; the same short sleep covers that.
       if (waiting == lastCount)
-        quietMs = std::min(std::max(quietMs * 2, 1), kStalledReplyPollMs);
+        quiet = std::min(std::max(quiet * 2, kByteTime), kStalledReplyPoll);
       else
-        quietMs = (std::clamp(count - waiting, 1, 60000) * 10000 + 9599) / 9600;
-      timeout = std::min(left, quietMs);
+        quiet = kByteTime * std::clamp(count - waiting, 1, 60000);
+      sleep = std::min(sleep, quiet);
     }
     lastCount = waiting;
-    const int ready = ::poll(&p, 1, timeout);
+    const auto secondsPart = duration_cast<seconds>(sleep);
+    const timespec timeout{static_cast<time_t>(secondsPart.count()),
+                           static_cast<long>((sleep - secondsPart).count())};
+    const int ready = ::ppoll(&p, 1, &timeout, nullptr);
     if (ready < 0 && errno != EINTR) Fail("wait", errno);
     signalled = ready > 0 && (p.revents & POLLIN);
     // A hang-up shows here before FIONREAD fails; the count at the top reports it.

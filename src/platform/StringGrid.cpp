@@ -183,8 +183,41 @@ class StringGridModel : public QAbstractTableModel {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+// A view that shows whole rows from its top row on, at the end of the rows too: at the end of its
+// scroll bar Qt lines the last row up with the bottom edge instead, which leaves the top row half
+// hidden under the header whenever the rows do not fill the height exactly. Here the space below
+// the last row stays blank.
+class WholeRowTableView : public QTableView {
+ public:
+  using QTableView::QTableView;
+
+ protected:
+  void scrollContentsBy(int dx, int dy) override {
+    QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0) AlignTopRow();
+  }
+
+  void updateGeometries() override {
+    QTableView::updateGeometries();
+    AlignTopRow();
+  }
+
+ private:
+  void AlignTopRow() {
+    QHeaderView* rows = verticalHeader();
+    const int top = verticalScrollBar()->value();
+    if (verticalScrollMode() != ScrollPerItem || top < 0 || top >= rows->count()) return;
+    const int offset = rows->sectionPosition(rows->logicalIndex(top));
+    if (rows->offset() == offset) return;
+    rows->setOffset(offset);
+    viewport()->update();
+  }
+};
+}  // namespace
+
 TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent), fixedColor_(QColor(0xF0, 0xF0, 0xF0)) {
-  view_ = new QTableView(this);
+  view_ = new WholeRowTableView(this);
   model_ = new StringGridModel([this] {
     QMetaObject::invokeMethod(
         this, [this] { BringViewUpToDate(); }, Qt::QueuedConnection);

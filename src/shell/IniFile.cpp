@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include "DateTime.h"
+#include "NumberFormat.h"
 #include "SystemServices.h"
 
 namespace {

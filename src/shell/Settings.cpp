@@ -62,31 +62,3 @@ TSamplingRateSelection SamplingRateSelection(int samplingRate) {
   const auto item = [](int part) { return part >= 0 && part <= kLastRateItem ? part : -1; };
   return {item(samplingRate / 60), item(samplingRate % 60)};
 }
-
-TLocaleDateOrder DeriveLocaleDateOrder(const QString& shortDateFormat) {
-  TLocaleDateOrder result{QString(), 2};
-  for (const QChar candidate : {QLatin1Char('/'), QLatin1Char('-'), QLatin1Char('.'), QLatin1Char(',')}) {
-    if (shortDateFormat.contains(candidate)) {
-      result.Separator = candidate;
-      break;
-    }
-  }
-  QString first;
-  QString second;
-  if (!result.Separator.isEmpty()) {
-    const int end1 = shortDateFormat.indexOf(result.Separator);
-    first = shortDateFormat.left(end1 + 1);
-    const int end2 = shortDateFormat.indexOf(result.Separator, end1 + 1);
-    if (end2 >= 0) second = shortDateFormat.mid(end1 + 1, end2 - end1);
-  }
-  const auto holds = [](const QString& field, char letter) {
-    return field.contains(QLatin1Char(letter), Qt::CaseSensitive);
-  };
-  if (holds(first, 'd'))
-    result.Order = 1;
-  else if (holds(first, 'm'))
-    result.Order = 2;
-  else if (holds(first, 'y'))
-    result.Order = holds(second, 'm') ? 3 : 4;
-  return result;
-}

@@ -23,12 +23,3 @@ struct TSamplingRateSelection {
   int Second;
 };
 TSamplingRateSelection SamplingRateSelection(int samplingRate);
-
-// The date separator (the first of "/", "-", ".", "," that the format holds, or empty) and the
-// date order (1 day-month-year, 2 month-day-year, 3 year-month-day, 4 year-day-month) of a short
-// date format. Only lower-case d, m and y count.
-struct TLocaleDateOrder {
-  QString Separator;
-  int Order;
-};
-TLocaleDateOrder DeriveLocaleDateOrder(const QString& shortDateFormat);

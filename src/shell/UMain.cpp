@@ -29,6 +29,7 @@
 #include "GraphFile.h"
 #include "LcdPictures.h"
 #include "LiveMonitor.h"
+#include "LocaleFormats.h"
 #include "ModalForm.h"
 #include "PosixComPort.h"
 #include "Settings.h"

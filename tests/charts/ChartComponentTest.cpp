@@ -20,6 +20,7 @@
 #include "ChartPrintDialog.h"
 #include "CustomizeDialog.h"
 #include "DateTime.h"
+#include "NumberFormat.h"
 
 namespace {
 const TDateTime kT0 = EncodeDateTime(2024, 5, 6, 10, 0, 0);

@@ -4,6 +4,7 @@
 #include <QTextCodec>
 
 #include "DateTime.h"
+#include "LocaleFormats.h"
 #include "TextFiles.h"
 
 namespace {

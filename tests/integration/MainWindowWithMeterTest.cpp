@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "DateTime.h"
 #include "MainWindowWithMeter.h"
+#include "NumberFormat.h"
 #include "PanelModel.h"
 #include "StringGrid.h"
 #include "UList.h"

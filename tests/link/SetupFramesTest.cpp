@@ -5,6 +5,7 @@
 
 #include "DateTime.h"
 #include "FakeComPort.h"
+#include "LocaleFormats.h"
 #include "SetupFrames.h"
 
 namespace {

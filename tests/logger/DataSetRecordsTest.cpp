@@ -6,6 +6,7 @@
 
 #include "DataSetRecords.h"
 #include "ImageBuilder.h"
+#include "LocaleFormats.h"
 
 namespace {
 
@@ -28,9 +29,9 @@ TEST_F(DataSetRecords, ReadingsBeyondTheirLimitsAreOverloaded) {
     uint16_t rh, t;
     const char *rhText, *tText;
   } cases[] = {
-      {999, 250, "99.9", "25.0"},     {1000, 250, "OL", "25.0"},       {0x8001, 250, "OL", "25.0"},
-      {0x8000, 250, "0.0", "25.0"},   {500, 0x818F, "50.0", "-39.9"},  {500, 0x8190, "50.0", "OL"},
-      {500, 1400, "50.0", "OL"},      {500, 1399, "50.0", "139.9"},
+      {999, 250, "99.9", "25.0"},   {1000, 250, "OL", "25.0"},      {0x8001, 250, "OL", "25.0"},
+      {0x8000, 250, "0.0", "25.0"}, {500, 0x818F, "50.0", "-39.9"}, {500, 0x8190, "50.0", "OL"},
+      {500, 1400, "50.0", "OL"},    {500, 1399, "50.0", "139.9"},
   };
   for (const Case& c : cases) {
     const DataSetRecord r = DecodeRecords({Record(c.rh, c.t)}).Records.at(0);
@@ -54,8 +55,8 @@ TEST_F(DataSetRecords, DewPointFollowsTheMagnusFormulaInTheSetsUnit) {
 }
 
 TEST_F(DataSetRecords, ExtremesKeepTheFirstTimeAValueWasReached) {
-  const DecodedDataSet set =
-      DecodeRecords({Record(400, 200), Record(853, 200), Record(853, 150), Record(1000, 1400), Record(124, 150)});
+  const DecodedDataSet set = DecodeRecords(
+      {Record(400, 200), Record(853, 200), Record(853, 150), Record(1000, 1400), Record(124, 150)});
   const DataSetExtremes& e = set.Extremes;
   const double step = 60 / 86400.0;
   EXPECT_FLOAT_EQ(e.RHMax.Value, 85.3f);
@@ -71,7 +72,8 @@ TEST_F(DataSetRecords, ExtremesKeepTheFirstTimeAValueWasReached) {
 
 TEST_F(DataSetRecords, ASetWithoutValidReadingsShowsMidnightAndOverload) {
   const DecodedDataSet set = DecodeRecords({Record(1000, 1400), Record(0x8005, 0x8190)});
-  for (const DataSetExtreme* x : {&set.Extremes.RHMax, &set.Extremes.TemperatureMin, &set.Extremes.DewPointMax}) {
+  for (const DataSetExtreme* x :
+       {&set.Extremes.RHMax, &set.Extremes.TemperatureMin, &set.Extremes.DewPointMax}) {
     EXPECT_FALSE(x->Counted);
     EXPECT_EQ(ExtremeText(*x), QStringLiteral("00:00:00\tOL"));
   }

@@ -8,6 +8,7 @@
 
 #include "DataSetRecords.h"
 #include "ImageBuilder.h"
+#include "LocaleFormats.h"
 #include "MemoryImage.h"
 
 namespace {
@@ -144,14 +145,16 @@ TEST(MemoryImage, GoldenImageDecodesToItsListing) {
     out << "set " << i << " " << when(sets.StartTime[i]) << " every " << sets.Interval[i] << " s, "
         << sets.RecordCount[i] << " records in " << sets.Unit[i] << ", bytes " << sets.StartOffset[i] << "-"
         << sets.EndOffset[i] << "\n";
-    const DecodedDataSet set = DecodeDataSet(image, bytes.size(), sets.StartOffset[i] + 14, sets.RecordCount[i],
-                                             sets.StartTime[i], sets.Interval[i], sets.Unit[i]);
+    const DecodedDataSet set =
+        DecodeDataSet(image, bytes.size(), sets.StartOffset[i] + 14, sets.RecordCount[i], sets.StartTime[i],
+                      sets.Interval[i], sets.Unit[i]);
     for (const DataSetRecord& r : set.Records)
       out << "  " << when(r.Time) << " " << ReadingText(r.RH, r.RHValid) << " "
-          << ReadingText(r.Temperature, r.TemperatureValid) << " " << ReadingText(r.DewPoint, r.RHValid) << "\n";
+          << ReadingText(r.Temperature, r.TemperatureValid) << " " << ReadingText(r.DewPoint, r.RHValid)
+          << "\n";
     const DataSetExtremes& e = set.Extremes;
-    for (const DataSetExtreme* x : {&e.RHMax, &e.RHMin, &e.TemperatureMax, &e.TemperatureMin, &e.DewPointMax,
-                                    &e.DewPointMin})
+    for (const DataSetExtreme* x :
+         {&e.RHMax, &e.RHMin, &e.TemperatureMax, &e.TemperatureMin, &e.DewPointMax, &e.DewPointMin})
       out << "  " << ExtremeText(*x).replace(QLatin1Char('\t'), QLatin1Char(' ')) << "\n";
   }
   out.flush();

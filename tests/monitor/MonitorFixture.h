@@ -13,6 +13,7 @@
 #include "LinkInterfaces.h"
 #include "LiveMonitor.h"
 #include "PanelHost.h"
+#include "QtPrinters.h"
 #include "TestApp.h"
 #include "UGraph.h"
 #include "UPanel.h"

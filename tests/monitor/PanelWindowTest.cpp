@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include "ModalForm.h"
 #include "MonitorFixture.h"
 
 namespace {
@@ -49,6 +50,7 @@ TEST_F(PanelWindowTest, StartsAsAnMdiChildWithoutTitleBarAtTheTopLeft) {
   EXPECT_EQ(sub->pos(), QPoint(0, 0));
   EXPECT_EQ(p->size(), QSize(189, 528));
   EXPECT_EQ(monitor.PanelWidth(), 189);
+  EXPECT_EQ(sub->size(), QSize(189, 528));
   EXPECT_TRUE(p->lblnolink->isHidden());
   EXPECT_TRUE(p->Stayontop1->isChecked());
   EXPECT_EQ(p->btnClose->toolTip(), "Close PANEL");
@@ -144,8 +146,19 @@ TEST_F(PanelWindowTest, ControlPanelRestoresAnOpenPanelOrMakesOneAndAsksForTheVe
 
 TEST_F(PanelWindowTest, NoConnectionLabelAndBlankedDisplays) {
   monitor.SetNoLinkLabelVisible(true);
-  EXPECT_FALSE(Panel()->lblnolink->isHidden());
-  EXPECT_EQ(Panel()->lblnolink->text(), "No Connection");
+  QLabel* label = Panel()->lblnolink;
+  EXPECT_FALSE(label->isHidden());
+  EXPECT_EQ(label->text(), "No Connection");
+  // Red, 17 pixels in the dialog font, at its place, and wide and tall enough for all of the text.
+  EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+  EXPECT_EQ(label->font().family(), FormFont().family());
+  EXPECT_EQ(label->font().pixelSize(), 17);
+  EXPECT_FALSE(label->font().bold());
+  EXPECT_EQ(label->pos(), QPoint(36, 5));
+  const QSize text = label->fontMetrics().size(0, label->text());
+  EXPECT_GE(label->width(), std::max(109, text.width()));
+  EXPECT_GE(label->height(), std::max(20, text.height()));
+  EXPECT_LE(label->geometry().right(), Panel()->width());
   monitor.SetNoLinkLabelVisible(false);
   EXPECT_TRUE(Panel()->lblnolink->isHidden());
 

@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMdiSubWindow>
+#include <QTableView>
 
 #include "DateTime.h"
+#include "LocaleFormats.h"
 #include "MonitorFixture.h"
 #include "UList.h"
 
@@ -106,6 +108,11 @@ TEST_F(RealTimeListTest, NewestRowStaysOnView) {
   EXPECT_EQ(Grid().RowCount(), 61);
   EXPECT_EQ(Grid().TopRow(), 61 - visible);
   EXPECT_EQ(Grid().Cell(0, 60), "60");
+  // Whole rows: the top row sits right below the header, not half under it.
+  Grid().Repaint();
+  QTableView* view = Grid().View();
+  EXPECT_EQ(view->rowAt(0), Grid().TopRow() - 1);
+  EXPECT_EQ(view->rowViewportPosition(Grid().TopRow() - 1), 0);
 }
 
 TEST_F(RealTimeListTest, ViewRealTimeListOpensOneWindowAndANewOneStartsEmpty) {

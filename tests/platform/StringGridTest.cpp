@@ -31,10 +31,10 @@ class StringGridTest : public ::testing::Test {
     return model->data(model->index(row - fr, col - fc)).toString();
   }
 
-  // A grid shown on screen with room for a known number of rows.
-  static void ShowWithRows(TStringGrid& grid, int rowsOnView) {
+  // A grid shown on screen with room for a known number of rows, and `spare` pixels more.
+  static void ShowWithRows(TStringGrid& grid, int rowsOnView, int spare = 0) {
     grid.SetDefaultRowHeight(20);
-    grid.resize(400, 20 /* fixed row */ + 20 * rowsOnView + 2 * grid.View()->frameWidth() +
+    grid.resize(400, 20 /* fixed row */ + 20 * rowsOnView + spare + 2 * grid.View()->frameWidth() +
                          grid.View()->horizontalScrollBar()->sizeHint().height());
     grid.show();
     Settle();
@@ -186,6 +186,43 @@ TEST_F(StringGridTest, TopRowFollowsNewRowsAtTheBottom) {
   EXPECT_EQ(grid.TopRow(), 1);
   grid.SetTopRow(1000);
   EXPECT_EQ(grid.TopRow(), grid.RowCount() - 6);
+}
+
+// Rows that do not fill the height exactly: at the end of the rows, however it was reached, the
+// top row on view sits whole below the header and the last row is whole too.
+TEST_F(StringGridTest, TheTopRowIsWholeAtTheEndOfTheRows) {
+  TStringGrid grid;
+  grid.SetColCount(12);  // wider than the grid: the horizontal scroll bar takes its place
+  grid.SetRowCount(31);
+  ShowWithRows(grid, 6, 11);
+  ASSERT_EQ(grid.VisibleRowCount(), 6);
+  QTableView* view = grid.View();
+  auto expectWholeRowsFrom = [&](int topRow) {
+    grid.Repaint();
+    EXPECT_EQ(grid.TopRow(), topRow);
+    const int top = topRow - grid.FixedRows();
+    EXPECT_EQ(view->rowViewportPosition(top), 0);
+    EXPECT_EQ(view->verticalHeader()->sectionViewportPosition(top), 0);
+    EXPECT_EQ(view->rowAt(0), top);
+    EXPECT_LE(view->rowViewportPosition(29) + view->rowHeight(29), view->viewport()->height());
+  };
+  {
+    SCOPED_TRACE("the program scrolls");
+    grid.SetTopRow(grid.RowCount() - grid.VisibleRowCount());
+    expectWholeRowsFrom(25);
+  }
+  {
+    SCOPED_TRACE("the user drags the scroll bar to its end");
+    grid.SetTopRow(1);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    expectWholeRowsFrom(25);
+  }
+  {
+    SCOPED_TRACE("the window grows by less than a row");
+    grid.resize(grid.width(), grid.height() + 6);
+    Settle();
+    expectWholeRowsFrom(25);
+  }
 }
 
 TEST_F(StringGridTest, ColumnWidthsAndRowHeights) {

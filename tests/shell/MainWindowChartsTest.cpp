@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -10,12 +11,14 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
 #include "ChartSetup.h"
 #include "FakeComPort.h"
 #include "MainWindowOnFakePorts.h"
 #include "PESGraph.h"
+#include "QtPrinters.h"
 #include "ScopedEnv.h"
 #include "SharedRecords.h"
 #include "ShellTestSupport.h"
@@ -96,6 +99,51 @@ TEST_F(MainWindowCharts, PauseRestoresTheMinimisedGraphAndViewRealTimeGraphMakes
   ASSERT_NE(Graph(), nullptr);
   EXPECT_TRUE(main->RealTimeGraph1->isChecked());
   EXPECT_EQ(Graph()->Frame()->pos(), QPoint(360, 131));
+}
+
+// A window the View menu makes again comes up at its designed size, as does a graph window any
+// other command opens: its client area, the form, is that size and the frame goes round it.
+TEST_F(MainWindowCharts, WindowsMadeAgainHaveTheirDesignedSize) {
+  struct Case {
+    const char* name;
+    QAction* item;
+    std::function<QWidget*()> form;
+    std::function<QWidget*()> frame;
+    QSize client;
+  };
+  const Case cases[] = {
+      {"panel", main->ControlPanel1, [&] { return records.OpenWindows.Panel; },
+       [&] { return records.OpenWindows.Panel->Frame(); }, QSize(189, 528)},
+      {"real-time graph", main->RealTimeGraph1, [&] { return records.OpenWindows.RealTimeGraph; },
+       [&] { return records.OpenWindows.RealTimeGraph->Frame(); }, QSize(855, 531)},
+      {"real-time list", main->RealTimeList1, [&] { return records.OpenWindows.RealTimeList; },
+       [&] { return records.OpenWindows.RealTimeList->Frame(); }, QSize(512, 398)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.form(), nullptr);
+    c.frame()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(c.form(), nullptr);
+    c.item->trigger();
+    ASSERT_NE(c.form(), nullptr);
+    EXPECT_EQ(c.form()->size(), c.client);
+    const QRect inner = c.form()->geometry();
+    EXPECT_GE(inner.left(), 0);
+    EXPECT_GE(inner.top(), 0);
+    EXPECT_LE(inner.right(), c.frame()->width() - 1);
+    EXPECT_LE(inner.bottom(), c.frame()->height() - 1);
+  }
+  EXPECT_EQ(Graph()->Frame()->pos(), QPoint(360, 131));
+
+  // A graph window of another caption, as opening a graph file or turning a list into a graph
+  // makes one.
+  auto* other = new TfrmGraph(records, *main);
+  other->ShowInMdiArea(*main->MdiClient);
+  EXPECT_EQ(other->size(), QSize(855, 531));
+  EXPECT_EQ(other->Frame()->pos(), QPoint(360, 131));
+  other->Frame()->close();
+  EXPECT_TRUE(boxes.Errors.isEmpty());
 }
 
 TEST_F(MainWindowCharts, ZoomEnablesUndoZoomWhichTakesItBack) {

@@ -24,6 +24,7 @@
 #include "DateTime.h"
 #include "Errors.h"
 #include "FakeComPort.h"
+#include "LocaleFormats.h"
 #include "RecordedUrls.h"
 #include "SharedRecords.h"
 #include "ShellTestSupport.h"

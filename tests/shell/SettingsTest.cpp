@@ -195,21 +195,4 @@ TEST(SettingsFileName, ReplacesTheExtensionOrAddsOne) {
   EXPECT_EQ(SettingsFileName(QStringLiteral("/opt/kv.d/kv527")), QStringLiteral("/opt/kv.d/kv527.INI"));
 }
 
-TEST(LocaleDateOrder, FromShortDateFormats) {
-  struct Case {
-    const char* format;
-    const char* separator;
-    int order;
-  };
-  const Case cases[] = {
-      {"dd/MM/yyyy", "/", 1}, {"M/d/yyyy", "/", 2}, {"yyyy/M/d", "/", 4},   {"yyyy-mm-dd", "-", 3},
-      {"d.M.yyyy", ".", 1},   {"yyyyMMdd", "", 2},  {"yyyy-MM/dd", "/", 4}, {"dd-MM/yyyy", "/", 1},
-      {"mm/dd/yy", "/", 2},   {"MM,dd,yy", ",", 2}, {"yyyy/mm", "/", 4},    {"", "", 2},
-  };
-  for (const Case& c : cases) {
-    const TLocaleDateOrder result = DeriveLocaleDateOrder(QString::fromLatin1(c.format));
-    EXPECT_EQ(result.Separator, QString::fromLatin1(c.separator)) << c.format;
-    EXPECT_EQ(result.Order, c.order) << c.format;
-  }
-}
 }  // namespace

@@ -1,8 +1,17 @@
 #pragma once
-// Readable test failure messages for Qt values: a QString shows as its text, not as bytes.
+// Readable test failure messages for Qt values: a QString shows as its text, a size or a place as
+// its numbers, not as bytes.
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << " x " << s.height(); }
+inline void PrintTo(const QPoint& p, std::ostream* os) { *os << p.x() << ',' << p.y(); }
+inline void PrintTo(const QRect& r, std::ostream* os) {
+  *os << r.x() << ',' << r.y() << ' ' << r.width() << " x " << r.height();
+}
 QT_END_NAMESPACE
