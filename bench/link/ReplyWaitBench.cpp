@@ -98,9 +98,10 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double cpu = CpuSeconds() - cpuStart;
   const double limit = static_cast<double>(lineBytes) * kSecondsPerByte;
-  std::printf("mode %s: %zu bytes in %.2f s (line limit %.2f s, +%.2f %%), processor %.3f s = %.2f %% of a core%s\n",
-              spin ? "spinning" : "blocking", image.size(), seconds, limit, (seconds / limit - 1) * 100, cpu,
-              100 * cpu / seconds, errors >= 3 ? ", ended by errors" : "");
+  std::printf(
+      "mode %s: %zu bytes in %.2f s (line limit %.2f s, +%.2f %%), processor %.3f s = %.2f %% of a core%s\n",
+      spin ? "spinning" : "blocking", image.size(), seconds, limit, (seconds / limit - 1) * 100, cpu,
+      100 * cpu / seconds, errors >= 3 ? ", ended by errors" : "");
   port.SetActive(false);
   return errors >= 3 ? 1 : 0;
 }

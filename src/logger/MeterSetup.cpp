@@ -5,6 +5,7 @@
 
 #include "DateTime.h"
 #include "Errors.h"
+#include "NumberFormat.h"
 #include "StringGrid.h"
 
 namespace {
