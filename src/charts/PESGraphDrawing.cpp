@@ -159,6 +159,10 @@ void PESGraph::ResetImage() {
   ApplyAnnotations();
   ApplyInteraction();
   UpdateScrollBars();
+  // The plot hides an empty legend when it lays itself out, and a hidden legend that gets entries
+  // asks for no new layout: curves that come after a time without any (the set-up and Clear empty
+  // the Y data) would leave the series unnamed.
+  if (legend_->isHidden() != legend_->isEmpty()) plot_->updateLayout();
   state_.Property2905 = 0;
 }
 

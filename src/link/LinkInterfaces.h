@@ -1,6 +1,6 @@
 #pragma once
-// What the link needs of the windows around it. The main window implements these and hands
-// itself to MeterLinkController; the link never sees a widget.
+// What the link needs of the windows around it: the main window is the link's window, its
+// receive binding and its timer; the live monitor is its live views. The link never sees a widget.
 #include <QString>
 #include <array>
 #include <cstdint>

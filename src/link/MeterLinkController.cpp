@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Errors.h"
+#include "MeterIdentification.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ class BusyScope {
 
 constexpr int kReceiveArea = 256;      // bytes taken per receive event
 constexpr int kSearchReplyArea = 256;  // bytes of a port's answer to 'K' during the search
-constexpr int kVersionReplyArea = 1024;
 constexpr int kIdentifyReplyLength = 4;
-constexpr int kVersionReplyLength = 11;
-constexpr int kVersionByte = 10;
-// The version reply's limit of 3 s as a fraction of a day, kept in single precision as it always was.
-constexpr float kVersionWaitDays = 3.0f / 86400.0f;
 constexpr int kMissedTicksForLoss = 5;
 constexpr int kLowestMissedTicks = -1;
 constexpr int kMinimumInterval = 500;
@@ -56,15 +52,6 @@ MeterLinkController::MeterLinkController(TComPort& port, Clock& clock, TSharedRe
       views_(views) {}
 
 void MeterLinkController::Comm2Error(TComPort&, const EComError&, TComAction& action) { action = caAbort; }
-
-QByteArray MeterLinkController::ReadWaiting(int limit) {
-  const int waiting = std::min(port_.PendingInputCount(), limit);
-  if (waiting <= 0) return {};
-  QByteArray bytes(waiting, '\0');
-  const int got = port_.Read(reinterpret_cast<uint8_t*>(bytes.data()), waiting);
-  bytes.truncate(std::clamp(got, 0, waiting));
-  return bytes;
-}
 
 void MeterLinkController::ClosePortQuietly() {
   IgnoringPortErrors([&] { port_.SetActive(false); });
@@ -90,7 +77,7 @@ void MeterLinkController::Comm2RxChar() {
   const size_t length = LiveFrameLength(link_.ProtocolVersion);
   BusyScope busy(link_.RxBusy);
 
-  const QByteArray received = ReadWaiting(kReceiveArea);
+  const QByteArray received = ReadWaiting(port_, kReceiveArea);
   link_.RxBuffer.insert(link_.RxBuffer.end(), received.begin(), received.end());
 
   while (SeekFrame(link_.RxBuffer, length)) {
@@ -131,8 +118,8 @@ void MeterLinkController::ReHandshake() {
   WriteCommand(port_, 'K');
   Delay(clock_, 1000);
   QByteArray reply;
-  if (port_.PendingInputCount() >= kIdentifyReplyLength) reply = ReadWaiting(kIdentifyReplyLength);
-  link_.Connected = IdentifyMeter(reply);
+  if (port_.PendingInputCount() >= kIdentifyReplyLength) reply = ReadWaiting(port_, kIdentifyReplyLength);
+  link_.Connected = Identify(reply);
   takeOver.Finish();
 
   if (link_.Connected) {
@@ -147,27 +134,8 @@ void MeterLinkController::ReHandshake() {
 
 // ---- Identification and port search -------------------------------------------------------------
 
-bool MeterLinkController::IdentifyMeter(const QByteArray& reply) {
-  bool isNumber = false;
-  const int model = QString::fromLatin1(reply.left(3)).toInt(&isNumber, 10);
-  if (isNumber) link_.Model = model;
-  if (link_.Model != 527) link_.Model = settings_.Model;
-  const bool identified = link_.Model == 527;
-  if (!identified) {
-    link_.Model = 527;
-    return false;
-  }
-  link_.ChannelCount = 3;
-
-  port_.PurgeInput();
-  WriteCommand(port_, 'V');
-  // No window message may run meanwhile: no handler of the program may run in the middle.
-  WallClockWait wait(clock_, kVersionWaitDays);
-  WaitForReply(port_, kVersionReplyLength, wait);
-  const QByteArray version = ReadWaiting(kVersionReplyArea);
-  if (version.size() >= kVersionReplyLength)
-    link_.ProtocolVersion = static_cast<uint8_t>(version[kVersionByte]);
-  return true;
+bool MeterLinkController::Identify(const QByteArray& reply) {
+  return IdentifyMeter(MainPortParts(), settings_, reply);
 }
 
 void MeterLinkController::AutoSearchPort() {
@@ -200,12 +168,12 @@ void MeterLinkController::AutoSearchPort() {
     const bool portWorked = IgnoringPortErrors([&] {
       WriteCommand(port_, 'K');
       Delay(clock_, 500);
-      const QByteArray reply = ReadWaiting(kSearchReplyArea);
+      const QByteArray reply = ReadWaiting(port_, kSearchReplyArea);
       if (reply.size() < kIdentifyReplyLength) return;
       collected += reply;
       if (!collected.contains("527")) return;
       link_.Model = 527;
-      IdentifyMeter(reply);  // for the protocol version; the reply already told it is the meter
+      Identify(reply);  // for the protocol version; the reply already told it is the meter
       found = true;
     });
     if (portWorked && found) {
@@ -323,7 +291,7 @@ void MeterLinkController::WatchLiveLink(TDateTime t) {
 void MeterLinkController::SeekMeter() {
   // The 'K' of the previous tick has had a second to be answered.
   const int waiting = port_.Active() ? port_.PendingInputCount() : 0;
-  if (waiting >= kIdentifyReplyLength) link_.Connected = IdentifyMeter(ReadWaiting(kIdentifyReplyLength));
+  if (waiting >= kIdentifyReplyLength) link_.Connected = Identify(ReadWaiting(port_, kIdentifyReplyLength));
 
   if (link_.Connected) {
     window_.AttachReceiveHandler();

@@ -1,7 +1,8 @@
 #pragma once
 // The meter link's behaviour: the receive handler, identification, the port search, the port
 // change and the watchdog tick, over the main port, the clock and the shared records. The main
-// window binds its events to these handlers and implements the three window interfaces.
+// window binds its events to these handlers and is the link's window and timer; the live monitor
+// is its live views.
 //
 // Every port operation may throw the port's error (EAbort once the main window's error handler
 // answers caAbort). Handlers let it through to the caller's guard, except where an operation is
@@ -29,8 +30,6 @@ class MeterLinkController {
   // The port's error event: every error of the main port ends the operation under way silently.
   static void Comm2Error(TComPort& port, const EComError& e, TComAction& action);
 
-  // Judges a reply to 'K' and, when the meter counts as identified, reads its protocol version.
-  bool IdentifyMeter(const QByteArray& reply);
   // Tries every listed port for the meter, else falls back to the stored port.
   void AutoSearchPort();
   // The user picked another port in the combo box.
@@ -49,13 +48,13 @@ class MeterLinkController {
 
  private:
   void ReHandshake();
+  // IdentifyMeter on this link's port, with the configured model.
+  bool Identify(const QByteArray& reply);
   void WatchLiveLink(TDateTime t);
   void SeekMeter();
   void AdjustInterval(TDateTime t);
   void ShowRunControlsFromRunning();
   void SetNoLinkLabel(bool visible);
-  // Reads what is waiting, at most `limit` bytes.
-  QByteArray ReadWaiting(int limit);
   void ClosePortQuietly();
   // Closes the port if needed and names the device of `portName`, ignoring errors.
   void MovePortTo(const QString& portName);

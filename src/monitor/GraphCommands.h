@@ -2,10 +2,12 @@
 // The main window's chart commands: the real-time graph window (create, View > Real Time Graph,
 // Clear's part for the graph, the unit label, Pause's restore) and the commands that act on the
 // chart of the active child window (Option > Range, Option > Graph Customization, Undo Zoom). The
-// main window owns one of these and forwards each handler of that name here in one line.
+// main window owns one of these and forwards each handler of that name here in one line; the live
+// side reaches the real-time graph's label and restore through it directly.
 #include <QString>
 
 #include "Clock.h"
+#include "PanelHost.h"
 #include "SharedRecords.h"
 #include "UGraph.h"
 
@@ -13,7 +15,7 @@ class PESGraph;
 class QMdiArea;
 class QWidget;
 
-class GraphCommands {
+class GraphCommands final : public RealTimeGraphControl {
  public:
   // `owner` owns the dialogs the commands open (the main window).
   GraphCommands(TSharedRecords& records, Clock& clock, QMdiArea& mdiArea, GraphHost& host, QWidget* owner);
@@ -30,8 +32,8 @@ class GraphCommands {
   // and its time window starting now.
   void ClearRealTimeGraph();
   // The meter's unit letter changed: the open real-time graph's Y axis shows it.
-  void RelabelRealTimeGraph(const QString& unit);
-  void RestoreRealTimeGraph();
+  void RelabelRealTimeGraph(const QString& unit) override;
+  void RestoreRealTimeGraph() override;
   // The first show's last step: the real-time graph becomes the active child.
   void FocusRealTimeGraph();
   // The real-time graph window's outer size (700 × 400 while it is closed): the list goes below it.

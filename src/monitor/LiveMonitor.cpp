@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "DateTime.h"
+#include "MeterIdentification.h"
 #include "NumberFormat.h"
+#include "UGraph.h"
 #include "UList.h"
 #include "UPanel.h"
 
@@ -13,7 +15,7 @@ LiveMonitor::LiveMonitor(const MonitorServices& services, QMdiArea& mdiArea)
     : services_(services),
       records_(services.Records),
       mdiArea_(mdiArea),
-      model_(services.Records, services.Host) {}
+      model_(services.Records, services.Graph) {}
 
 // ---- Live panel ----------------------------------------------------------------------------------
 
@@ -54,7 +56,7 @@ void LiveMonitor::ControlPanel1Click() {
   model_.ForgetPreviousFrame();
   // Made-up reply: not the model number, so the identification falls back to the configured model
   // and asks for the protocol version again. Its result is of no use here.
-  services_.Host.IdentifyMeter(QByteArrayLiteral("733"));
+  IdentifyMeter(services_.Link, records_.AppSettings, QByteArrayLiteral("733"));
 }
 
 int LiveMonitor::PanelWidth() const {
@@ -70,6 +72,14 @@ QString ListValue(const TLiveChannel& channel) {
   return FloatToStrF(channel.Value, ffFixed, 7, 1);
 }
 }  // namespace
+
+bool LiveMonitor::RealTimeGraphOpen() const { return records_.OpenWindows.RealTimeGraph != nullptr; }
+
+void LiveMonitor::AddRealTimePoint(TDateTime time, const RealTimeSample& rh,
+                                   const RealTimeSample& temperature, const RealTimeSample& dewPoint) {
+  if (TfrmGraph* graph = records_.OpenWindows.RealTimeGraph)
+    graph->AddRealTimePoint(time, rh, temperature, dewPoint);
+}
 
 bool LiveMonitor::RealTimeListOpen() const { return records_.OpenWindows.RealTimeList != nullptr; }
 
@@ -135,7 +145,7 @@ void LiveMonitor::btnRunClick() {
 void LiveMonitor::btnPauseClick() {
   records_.RealTimePlot.Running = false;
   ShowRunControls(false);
-  if (records_.OpenWindows.RealTimeGraph) services_.Host.RestoreRealTimeGraph();
+  services_.Graph.RestoreRealTimeGraph();
 }
 
 void LiveMonitor::cmbMinuteChange(QComboBox& cmbMinute, QComboBox& cmbSecond) {

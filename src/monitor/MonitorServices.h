@@ -1,17 +1,16 @@
 #pragma once
 // Everything the live windows work with, handed over once by the main window: the shared records,
-// the main port and the clock, and the main window's sides for the link and for the monitor.
-#include "Clock.h"
-#include "ComPort.h"
+// the main port with what a key's take-over of it needs, the main window's Run/Pause controls and
+// menu check, and the real-time graph's commands.
 #include "LinkInterfaces.h"
 #include "PanelHost.h"
+#include "PortTakeOver.h"
 #include "SharedRecords.h"
 
 struct MonitorServices {
   TSharedRecords& Records;
-  TComPort& Port;
-  Clock& Time;
+  MainPort Link;
   LinkWindow& Window;
-  LinkTimer& Timer;
   PanelHost& Host;
+  RealTimeGraphControl& Graph;
 };

@@ -108,7 +108,8 @@ char MaxMinKeyLetter(double pressTimeOfDay, double releaseTimeOfDay) {
   return heldMs > 2000 ? 'N' : 'M';
 }
 
-PanelModel::PanelModel(TSharedRecords& records, PanelHost& host) : records_(records), host_(host) {}
+PanelModel::PanelModel(TSharedRecords& records, RealTimeGraphControl& graph)
+    : records_(records), graph_(graph) {}
 
 TfrmPanel* PanelModel::Panel() const { return records_.OpenWindows.Panel; }
 
@@ -135,7 +136,7 @@ void PanelModel::SwitchUnit(const QString& from, const QString& to) {
   QString& unit = records_.AppSettings.MainUnit;
   if (unit != from) return;
   unit = to;
-  if (records_.OpenWindows.RealTimeGraph) host_.RelabelRealTimeGraph(to);
+  graph_.RelabelRealTimeGraph(to);
 }
 
 void PanelModel::DecodeStatus1(const uint8_t* frame) {

@@ -9,7 +9,7 @@
 
 #include "SharedRecords.h"
 
-class PanelHost;
+class RealTimeGraphControl;
 class TfrmPanel;
 
 // Picture indexes of LcdImages beyond the digits 0 to 9.
@@ -43,7 +43,7 @@ char MaxMinKeyLetter(double pressTimeOfDay, double releaseTimeOfDay);
 
 class PanelModel {
  public:
-  PanelModel(TSharedRecords& records, PanelHost& host);
+  PanelModel(TSharedRecords& records, RealTimeGraphControl& graph);
 
   // One frame from the receive handler; bytes 0 to 9 are read, shorter input is ignored.
   void DisplayFrame(const uint8_t* frame, size_t length);
@@ -66,5 +66,5 @@ class PanelModel {
   void SwitchUnit(const QString& from, const QString& to);
 
   TSharedRecords& records_;
-  PanelHost& host_;
+  RealTimeGraphControl& graph_;
 };

@@ -14,6 +14,7 @@
 #include "PanelArt.h"
 #include "PanelHost.h"
 #include "PanelKeyExchange.h"
+#include "ShowMessage.h"
 
 namespace {
 using PanelArt::Indicator;
@@ -176,12 +177,11 @@ void TfrmPanel::DrawSub(const SubDigitIndexes& digits) {
 }
 
 bool TfrmPanel::SendKey(char letter) {
-  const MainPort main{services_.Port, services_.Time, records_.MeterLink, services_.Window, services_.Timer};
-  switch (SendPanelKey(main, records_.LiveReading, letter)) {
+  switch (SendPanelKey(services_.Link, records_.LiveReading, letter)) {
     case PanelKeyResult::Sent:
       return true;
     case PanelKeyResult::NoConnection:
-      services_.Host.ShowMessage(QString::fromLatin1(kNoConnection));
+      ShowMessage(QString::fromLatin1(kNoConnection));
       return false;
     case PanelKeyResult::PortBusy:
       break;
@@ -194,9 +194,11 @@ void TfrmPanel::btnHOLDClick() { SendKey('H'); }
 void TfrmPanel::btnTTClick() { SendKey('T'); }
 void TfrmPanel::btnCFClick() { SendKey('C'); }
 
-void TfrmPanel::btnMMAMouseDown() { MmaPressTime = TimeOfDay(services_.Time.Now()); }
+void TfrmPanel::btnMMAMouseDown() { MmaPressTime = TimeOfDay(services_.Link.Time.Now()); }
 
-void TfrmPanel::btnMMAMouseUp() { SendKey(MaxMinKeyLetter(MmaPressTime, TimeOfDay(services_.Time.Now()))); }
+void TfrmPanel::btnMMAMouseUp() {
+  SendKey(MaxMinKeyLetter(MmaPressTime, TimeOfDay(services_.Link.Time.Now())));
+}
 
 void TfrmPanel::btnCloseClick() { Frame()->close(); }
 

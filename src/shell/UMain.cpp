@@ -24,9 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ChartSetup.h"
 #include "Errors.h"
-#include "GraphFile.h"
 #include "LcdPictures.h"
 #include "LiveMonitor.h"
 #include "LocaleFormats.h"
@@ -34,15 +32,12 @@
 #include "PosixComPort.h"
 #include "Settings.h"
 #include "ShellPictures.h"
-#include "ShowMessage.h"
 #include "StatusBar.h"
 #include "SystemServices.h"
 #include "TerminationSignals.h"
 #include "UAbout.h"
 #include "USetup.h"
 #include "UTest.h"
-
-TfrmMain* frmMain = nullptr;
 
 namespace {
 QToolButton* MakePictureButton(QWidget* parent, const char* name, const QString& picture, const QString& hint,
@@ -107,10 +102,7 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
       Comm2(*comm2),
       TerminateApplication([] { QCoreApplication::quit(); }),
       NewSetupPort([]() -> std::unique_ptr<TComPort> { return std::make_unique<PosixComPort>(); }),
-      comm2_(std::move(comm2)),
-      link_(Comm2, clock, records, *this, *this, *this) {
-  // The create step may reach the window through frmMain.
-  frmMain = this;
+      comm2_(std::move(comm2)) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Main Menu"));
   setFont(FormFont());
@@ -128,9 +120,11 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   MdiClient->setObjectName(QStringLiteral("ClientArea"));
   column->addWidget(MdiClient, 1);
   setCentralWidget(body);
-  monitor_ = std::make_unique<LiveMonitor>(MonitorServices{Records, Comm2, SystemClock, *this, *this, *this},
-                                           *MdiClient);
   graphs_ = std::make_unique<GraphCommands>(Records, SystemClock, *MdiClient, *this, this);
+  monitor_ = std::make_unique<LiveMonitor>(
+      MonitorServices{Records, MainPort{Comm2, SystemClock, MeterLink, *this, *this}, *this, *this, *graphs_},
+      *MdiClient);
+  link_ = std::make_unique<MeterLinkController>(Comm2, SystemClock, Records, *this, *this, *monitor_);
 
   StatusBar1 = new TStatusBar(this, {100, 50});
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -172,7 +166,6 @@ TfrmMain::~TfrmMain() {
   flashTimer->stop();
   Comm2.SetOnRxChar(nullptr);
   if (hourglass_) QGuiApplication::restoreOverrideCursor();
-  if (frmMain == this) frmMain = nullptr;
 }
 
 // The events of the port, the timers and the controls of the live side. Checkable menu items get
@@ -430,7 +423,7 @@ void TfrmMain::FormShow() {
   SetOpenDialogFolder();
   graphs_->CreateRealTimeGraphAtStartUp(monitor_->PanelWidth());
   SetSplashText(QStringLiteral("Initialing COM Port ...."));
-  link_.ConnectAtStartUp();
+  link_->ConnectAtStartUp();
   const QSize graph = graphs_->RealTimeGraphSize();
   monitor_->CreateRealTimeList(graph.width(), graph.height());
   monitor_->BlankDisplays();
@@ -463,7 +456,7 @@ void TfrmMain::FormClose() {
     struct CursorRestore {
       ~CursorRestore() { QGuiApplication::restoreOverrideCursor(); }
     } cursorRestore;
-    link_.ReleasePortForClose();
+    link_->ReleasePortForClose();
   }
   FreeLcdImages(LcdImages);
   terminated_ = true;
@@ -509,7 +502,7 @@ void TfrmMain::Setup1Click() {
     return;
   }
   frmSetup =
-      new TfrmSetup(MdiClient, SetupServices{link_.MainPortParts(), AppSettings, exchange_, NewSetupPort});
+      new TfrmSetup(MdiClient, SetupServices{link_->MainPortParts(), AppSettings, exchange_, NewSetupPort});
 }
 
 void TfrmMain::Contents1Click() {
@@ -546,20 +539,18 @@ std::unique_ptr<TerminationSignals> CloseOnTerminationSignals(TfrmMain& window) 
 
 // ---- the meter link ----
 
-void TfrmMain::Comm2RxChar() { link_.Comm2RxChar(); }
+void TfrmMain::Comm2RxChar() { link_->Comm2RxChar(); }
 
 void TfrmMain::Comm2Error(TComPort& sender, const EComError& e, TComAction& action) {
   MeterLinkController::Comm2Error(sender, e, action);
 }
 
-void TfrmMain::ThTimer1Timer() { link_.ThTimer1Timer(); }
+void TfrmMain::ThTimer1Timer() { link_->ThTimer1Timer(); }
 
 void TfrmMain::ComboBoxDeviceNameChange() {
   if (exchange_.Busy()) return;
-  link_.ComboBoxDeviceNameChange();
+  link_->ComboBoxDeviceNameChange();
 }
-
-bool TfrmMain::IdentifyMeter(const QByteArray& reply) { return link_.IdentifyMeter(reply); }
 
 void TfrmMain::SetStatusText(int panel, const QString& text) { StatusBar1->SetPanelText(panel, text); }
 
@@ -619,29 +610,7 @@ void TfrmMain::SetTimerInterval(int ms) { ThTimer1->setInterval(ms); }
 
 // ---- the live side ----
 
-void TfrmMain::DisplayFrame(const std::array<uint8_t, 11>& frame) { monitor_->DisplayFrame(frame); }
-
-bool TfrmMain::PanelOpen() const { return monitor_->PanelOpen(); }
-
-void TfrmMain::SetNoLinkLabelVisible(bool visible) { monitor_->SetNoLinkLabelVisible(visible); }
-
-bool TfrmMain::RealTimeGraphOpen() const { return OpenWindows.RealTimeGraph != nullptr; }
-
-void TfrmMain::AddRealTimePoint(TDateTime time, const RealTimeSample& rh, const RealTimeSample& temperature,
-                                const RealTimeSample& dewPoint) {
-  if (TfrmGraph* graph = OpenWindows.RealTimeGraph) graph->AddRealTimePoint(time, rh, temperature, dewPoint);
-}
-
-bool TfrmMain::RealTimeListOpen() const { return monitor_->RealTimeListOpen(); }
-
-void TfrmMain::AddRealTimeListRow(TDateTime time) { monitor_->AddRealTimeListRow(time); }
-
-void TfrmMain::ShowMessage(const QString& text) { ::ShowMessage(text); }
-
 void TfrmMain::SetControlPanelChecked(bool checked) { ControlPanel1->setChecked(checked); }
-
-void TfrmMain::RelabelRealTimeGraph(const QString& unit) { graphs_->RelabelRealTimeGraph(unit); }
-void TfrmMain::RestoreRealTimeGraph() { graphs_->RestoreRealTimeGraph(); }
 
 void TfrmMain::SetUndoZoomEnabled(bool enabled) { UndoZoom->setEnabled(enabled); }
 void TfrmMain::SetRealTimeGraphChecked(bool checked) { RealTimeGraph1->setChecked(checked); }
@@ -651,7 +620,7 @@ void TfrmMain::flashTimerTimer() { monitor_->flashTimerTimer(); }
 // Re-opening the panel asks the meter for its version, which an exchange under way would answer
 // with its own bytes; bringing an open panel back is harmless.
 void TfrmMain::ControlPanel1Click() {
-  if (exchange_.Busy() && !PanelOpen()) return;
+  if (exchange_.Busy() && !monitor_->PanelOpen()) return;
   monitor_->ControlPanel1Click();
 }
 
@@ -671,17 +640,6 @@ void TfrmMain::btnClearClick() {
 void TfrmMain::cmbMinuteChange() { monitor_->cmbMinuteChange(*cmbMinute, *cmbSecond); }
 
 // ---- charts ----
-
-void TfrmMain::ConfigureChart(PESGraph& chart, int seriesCount, int pointCount, TDateTime minX,
-                              TDateTime maxX, float minY, float maxY) {
-  ::ConfigureChart(AppSettings, chart, seriesCount, pointCount, minX, maxX, minY, maxY);
-}
-
-void TfrmMain::StoreGraphFile(PESGraph& chart, const QString& fileName) { ::StoreGraphFile(chart, fileName); }
-
-void TfrmMain::LoadGraphFile(PESGraph& chart, const QString& fileName) { ::LoadGraphFile(chart, fileName); }
-
-void TfrmMain::CreateRealTimeGraph() { graphs_->CreateRealTimeGraph(); }
 
 void TfrmMain::RealTimeGraph1Click() { graphs_->RealTimeGraph1Click(); }
 

@@ -33,15 +33,15 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class LiveMonitor;
-class PESGraph;
 class TStatusBar;
 
-// Besides the window itself it is the link's window, timer and live views, the live panel's host
-// and the graph windows' host: the link and the monitor reach the controls only through those sides.
+// Besides the window itself it is the link's window and timer, the live panel's host and the graph
+// windows' host: the link and the monitor reach its controls only through those sides. It owns one
+// object per subsystem (the link's controller, the live monitor, the graph commands) and wires them
+// to each other once; they then call each other directly, never through this window.
 class TfrmMain : public QMainWindow,
                  public LinkWindow,
                  public LinkTimer,
-                 public LiveViews,
                  public PanelHost,
                  public GraphHost,
                  public FileDialogs {
@@ -171,7 +171,6 @@ class TfrmMain : public QMainWindow,
   static void Comm2Error(TComPort& sender, const EComError& e, TComAction& action);
   void ThTimer1Timer();
   void ComboBoxDeviceNameChange();
-  bool IdentifyMeter(const QByteArray& reply) override;
 
   // The live side's handlers.
   void flashTimerTimer();
@@ -182,23 +181,13 @@ class TfrmMain : public QMainWindow,
   void btnClearClick();
   void cmbMinuteChange();
 
-  // The live panel, the real-time list and the graphing commands.
-  LiveMonitor& Monitor() { return *monitor_; }
-
-  // Charts: the set-up every chart of the program gets, graph files, the real-time graph and the
-  // commands on the active chart.
-  void ConfigureChart(PESGraph& chart, int seriesCount, int pointCount, TDateTime minX, TDateTime maxX,
-                      float minY, float maxY);
-  void StoreGraphFile(PESGraph& chart, const QString& fileName);
-  void LoadGraphFile(PESGraph& chart, const QString& fileName);
-  void CreateRealTimeGraph();
+  // The real-time graph and the commands on the active chart.
   void RealTimeGraph1Click();
   void Range1Click();
   void GraphCustomization1Click();
   void UndoZoomClick();
   // The hidden dew-point test panel (OnChange of Edit1 and Edit2).
   void Edit1Change();
-  GraphCommands& Graphs() { return *graphs_; }
 
   // ---- LinkWindow ----
   void SetStatusText(int panel, const QString& text) override;
@@ -219,21 +208,8 @@ class TfrmMain : public QMainWindow,
   int TimerInterval() const override;
   void SetTimerInterval(int ms) override;
 
-  // ---- LiveViews ----
-  void DisplayFrame(const std::array<uint8_t, 11>& frame) override;
-  bool PanelOpen() const override;
-  void SetNoLinkLabelVisible(bool visible) override;
-  bool RealTimeGraphOpen() const override;
-  void AddRealTimePoint(TDateTime time, const RealTimeSample& rh, const RealTimeSample& temperature,
-                        const RealTimeSample& dewPoint) override;
-  bool RealTimeListOpen() const override;
-  void AddRealTimeListRow(TDateTime time) override;
-
   // ---- PanelHost ----
-  void ShowMessage(const QString& text) override;
   void SetControlPanelChecked(bool checked) override;
-  void RelabelRealTimeGraph(const QString& unit) override;
-  void RestoreRealTimeGraph() override;
 
   // ---- GraphHost ----
   void SetUndoZoomEnabled(bool enabled) override;
@@ -272,9 +248,11 @@ class TfrmMain : public QMainWindow,
   void EnableExchangeCommands(bool enabled);
 
   std::unique_ptr<TComPort> comm2_;
-  MeterLinkController link_;
-  std::unique_ptr<LiveMonitor> monitor_;   // made once the MDI area exists
-  std::unique_ptr<GraphCommands> graphs_;  // likewise
+  // Made once the MDI area exists, in this order: the live monitor asks the graph commands, the
+  // link shows on the live monitor.
+  std::unique_ptr<GraphCommands> graphs_;
+  std::unique_ptr<LiveMonitor> monitor_;
+  std::unique_ptr<MeterLinkController> link_;
   bool hourglass_ = false;
   std::unique_ptr<QPrinter> printer_;
   QPointer<QPrintDialog> printerSetupDialog_;
@@ -288,9 +266,6 @@ class TfrmMain : public QMainWindow,
   bool shown_ = false;
   bool terminated_ = false;
 };
-
-// The main window while it exists.
-extern TfrmMain* frmMain;
 
 // Shows the window maximized, which runs its first show, then runs the message loop until the
 // application is told to terminate; returns at once when that came before the loop could start.

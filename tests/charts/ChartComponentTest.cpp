@@ -1,6 +1,8 @@
 // The chart component: what it draws, zoom, the cursor prompt, its customization and print
 // dialogs, and charts damaged by a bad file. Its data alone: ChartDataTest.cpp.
 #include <gtest/gtest.h>
+#include <qwt_legend.h>
+#include <qwt_legend_label.h>
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -21,6 +23,7 @@
 #include "CustomizeDialog.h"
 #include "DateTime.h"
 #include "NumberFormat.h"
+#include "QtPrinters.h"
 
 namespace {
 const TDateTime kT0 = EncodeDateTime(2024, 5, 6, 10, 0, 0);
@@ -79,6 +82,43 @@ TEST_F(ChartTest, DrawsItsThreeCurvesTheGapAtANullValueAndTheCursorLine) {
   EXPECT_GT(CountTinted(image, QRect(QPoint(top.x() - 1, top.y()), QPoint(top.x() + 1, bottom.y())),
                         QColor(0, 0, 255)),
             (bottom.y() - top.y()) / 2);
+}
+
+// A chart with curves shows the legend of its series, also when its curves came after a time with
+// none: the set-up empties the Y data, and so does Clear.
+TEST_F(ChartTest, TheLegendNamesTheSeriesWheneverTheChartHasCurves) {
+  QwtLegend* legend = chart.findChild<QwtLegend*>();
+  ASSERT_NE(legend, nullptr);
+  auto shown = [&] {
+    QCoreApplication::processEvents();  // the layout requests the program's event loop would run
+    QStringList labels;
+    if (!legend->isVisible() || legend->height() <= 0) return labels;
+    for (QwtLegendLabel* label : legend->findChildren<QwtLegendLabel*>())
+      if (label->isVisible() && label->width() > 0) labels << label->text().text();
+    return labels;
+  };
+  const QStringList series{"%RH", "Temperature", "td"};
+
+  Configure(100);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "after the set-up" : "after the Y data were emptied");
+    Put(0, 0, 45.0f, 22.0f, 10.0f);
+    RedrawChart(chart);
+    EXPECT_EQ(shown(), series);
+    Put(1, 2, 46.0f, 22.5f, 10.5f);
+    RedrawChart(chart);
+    EXPECT_EQ(shown(), series);
+    // The legend takes its own room below the graph area.
+    EXPECT_GE(legend->geometry().top(), chart.Plot()->canvas()->geometry().bottom());
+
+    // As Clear does: the Y data emptied and the time window starting anew, which lays the chart
+    // out again while it has no curves.
+    for (int s = 0; s < 3; ++s) chart.SetYData(s, -1, 0);
+    chart.SetManualMinX(At(100));
+    chart.SetManualMaxX(At(400));
+    RedrawChart(chart);
+    EXPECT_TRUE(shown().isEmpty());
+  }
 }
 
 TEST_F(ChartTest, DamagedCountsAndRangesNeitherCrashNorTakeMemory) {

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "LinkTestBench.h"
+#include "MeterIdentification.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_P(IdentifyTable, JudgesTheReplyAndReadsTheVersion) {
   clock.AddPump([&] { ++messageRounds; });
 
   const VirtualClock::Ms before = clock.Elapsed();
-  EXPECT_EQ(link.IdentifyMeter(c.reply), c.identified);
+  EXPECT_EQ(IdentifyMeter(link.MainPortParts(), records.AppSettings, c.reply), c.identified);
 
   EXPECT_EQ(records.MeterLink.Model, 527);
   EXPECT_EQ(records.MeterLink.ProtocolVersion, c.protocolAfter);
@@ -84,7 +85,7 @@ TEST_F(LinkTest, VersionWaitIsNotHeldByAClockSetBack) {
     }
   });
 
-  EXPECT_TRUE(link.IdentifyMeter("527\r"));
+  EXPECT_TRUE(IdentifyMeter(link.MainPortParts(), records.AppSettings, "527\r"));
 
   EXPECT_TRUE(setBack);
   EXPECT_LE(clock.Elapsed(), 3010u);

@@ -23,20 +23,13 @@ TEST_F(GraphingControlsTest, RunAndPauseAlternate) {
   EXPECT_TRUE(records.RealTimePlot.Running);
   EXPECT_FALSE(main.RunEnabled);
   EXPECT_TRUE(main.PauseEnabled);
+  EXPECT_EQ(graph.Restores, 0);
 
-  monitor.btnPauseClick();  // no real-time graph open: nothing to restore
+  monitor.btnPauseClick();  // and the real-time graph back from minimised
   EXPECT_FALSE(records.RealTimePlot.Running);
   EXPECT_TRUE(main.RunEnabled);
   EXPECT_FALSE(main.PauseEnabled);
-  EXPECT_EQ(main.GraphRestores, 0);
-
-  int graphStandIn = 0;
-  records.OpenWindows.RealTimeGraph = reinterpret_cast<TfrmGraph*>(&graphStandIn);
-  monitor.btnRunClick();
-  EXPECT_EQ(main.GraphRestores, 0);
-  monitor.btnPauseClick();
-  EXPECT_EQ(main.GraphRestores, 1);
-  records.OpenWindows.RealTimeGraph = nullptr;
+  EXPECT_EQ(graph.Restores, 1);
 }
 
 TEST_F(GraphingControlsTest, SamplingRateFromMinutesAndSeconds) {

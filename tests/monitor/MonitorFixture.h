@@ -14,6 +14,7 @@
 #include "LiveMonitor.h"
 #include "PanelHost.h"
 #include "QtPrinters.h"
+#include "ShowMessage.h"
 #include "TestApp.h"
 #include "UGraph.h"
 #include "UPanel.h"
@@ -24,24 +25,13 @@
 class RecordingMainWindow : public PanelHost, public LinkWindow, public LinkTimer {
  public:
   std::vector<std::string> Log;
-  std::vector<QString> Messages;
-  std::vector<QByteArray> Identified;
-  std::vector<QString> GraphLabels;
-  int GraphRestores = 0;
   bool ControlPanelChecked = true;
   bool RunEnabled = false;
   bool PauseEnabled = false;
   bool TimerEnabled = true;
   bool RxAttached = true;
 
-  bool IdentifyMeter(const QByteArray& reply) override {
-    Identified.push_back(reply);
-    return true;
-  }
-  void ShowMessage(const QString& text) override { Messages.push_back(text); }
   void SetControlPanelChecked(bool checked) override { ControlPanelChecked = checked; }
-  void RelabelRealTimeGraph(const QString& unit) override { GraphLabels.push_back(unit); }
-  void RestoreRealTimeGraph() override { ++GraphRestores; }
 
   void SetStatusText(int, const QString&) override {}
   void SetRunEnabled(bool enabled) override { RunEnabled = enabled; }
@@ -69,6 +59,14 @@ class RecordingMainWindow : public PanelHost, public LinkWindow, public LinkTime
   }
   int TimerInterval() const override { return 700; }
   void SetTimerInterval(int) override {}
+};
+
+// The real-time graph's commands as the live side asks for them.
+struct RecordingGraphControl : RealTimeGraphControl {
+  std::vector<QString> Labels;
+  int Restores = 0;
+  void RelabelRealTimeGraph(const QString& unit) override { Labels.push_back(unit); }
+  void RestoreRealTimeGraph() override { ++Restores; }
 };
 
 // A live frame: 0x02, the status bytes, three big-endian values in tenths, the checksum, 0x03.
@@ -117,8 +115,12 @@ class MonitorTest : public ::testing::Test, protected WithApp {
     // As the main window's error handler does: every port error ends the operation silently.
     port.SetOnError([](TComPort&, const EComError&, TComAction& action) { action = caAbort; });
     previousErrorBox = SetErrorBoxHandler([this](const QString& message) { errorBoxes.push_back(message); });
+    previousMessageBox = SetShowMessageHandler([this](const QString& text) { messages.push_back(text); });
   }
-  ~MonitorTest() override { SetErrorBoxHandler(previousErrorBox); }
+  ~MonitorTest() override {
+    SetErrorBoxHandler(previousErrorBox);
+    SetShowMessageHandler(previousMessageBox);
+  }
 
   TfrmPanel* Panel() const { return records.OpenWindows.Panel; }
 
@@ -142,11 +144,14 @@ class MonitorTest : public ::testing::Test, protected WithApp {
   FakeComPort port{clock, devices};
   TSharedRecords records;
   RecordingMainWindow main;
+  RecordingGraphControl graph;
   QMdiArea mdi;
-  MonitorServices services{records, port, clock, main, main, main};
+  MonitorServices services{records, MainPort{port, clock, records.MeterLink, main, main}, main, main, graph};
   LiveMonitor monitor{services, mdi};
   std::vector<QString> errorBoxes;
   ErrorBoxHandler previousErrorBox;
+  std::vector<QString> messages;  // the message boxes shown
+  ShowMessageHandler previousMessageBox;
 };
 
 constexpr int B = kLcdBlank;

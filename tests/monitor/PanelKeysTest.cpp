@@ -114,7 +114,7 @@ TEST_F(PanelKeysTest, WithoutConnectionNothingIsSentAndTheUserIsTold) {
   Click(Panel()->btnCF);
   PressMaxMin(100);
   EXPECT_TRUE(meter.Writes().empty());
-  EXPECT_EQ(main.Messages, (std::vector<QString>{"No Connection", "No Connection"}));
+  EXPECT_EQ(messages, (std::vector<QString>{"No Connection", "No Connection"}));
   EXPECT_FALSE(records.MeterLink.PanelKeyPressed);
   EXPECT_TRUE(main.Log.empty());
   EXPECT_FALSE(records.LiveReading.Status.Hold);
@@ -131,7 +131,7 @@ TEST_F(PanelKeysTest, KeysDuringTheReHandshakeTellThereIsNoConnection) {
   PressEveryKey();
   EXPECT_TRUE(meter.Writes().empty());
   EXPECT_TRUE(main.Log.empty());
-  EXPECT_EQ(main.Messages, std::vector<QString>(4, "No Connection"));
+  EXPECT_EQ(messages, std::vector<QString>(4, "No Connection"));
   EXPECT_FALSE(records.MeterLink.PanelKeyPressed);
   EXPECT_FALSE(records.LiveReading.Status.Hold);
 }
@@ -143,7 +143,7 @@ TEST_F(PanelKeysTest, KeysDoNothingWhileAnotherExchangeHoldsThePort) {
   EXPECT_TRUE(main.Log.empty());
   EXPECT_TRUE(main.TimerEnabled);
   EXPECT_TRUE(main.RxAttached);
-  EXPECT_TRUE(main.Messages.empty());
+  EXPECT_TRUE(messages.empty());
   EXPECT_FALSE(records.MeterLink.PanelKeyPressed);
   EXPECT_FALSE(records.LiveReading.Status.Hold);
 

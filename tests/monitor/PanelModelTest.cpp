@@ -263,28 +263,24 @@ TEST_F(PanelModelTest, OutOfRangeValuesBlankTheirDisplay) {
   EXPECT_EQ(SubShown(), (std::array<int, 4>{M, 2, 5, 0}));
 }
 
-TEST_F(PanelModelTest, FahrenheitSwitchesTheMainUnitAndAnOpenGraphsLabel) {
-  int graphStandIn = 0;
+TEST_F(PanelModelTest, FahrenheitSwitchesTheMainUnitAndTheGraphsLabel) {
   Show(LiveFrame(0x00, 0, 456, 234, 112));
   EXPECT_EQ(records.AppSettings.MainUnit, "C");
-  EXPECT_TRUE(main.GraphLabels.empty());
+  EXPECT_TRUE(graph.Labels.empty());
 
-  Show(LiveFrame(0x08, 0, 456, 234, 112));  // °F, graph closed: only the setting
+  Show(LiveFrame(0x08, 0, 456, 234, 112));
   EXPECT_EQ(records.AppSettings.MainUnit, "F");
-  EXPECT_TRUE(main.GraphLabels.empty());
-
-  records.OpenWindows.RealTimeGraph = reinterpret_cast<TfrmGraph*>(&graphStandIn);
   Show(LiveFrame(0x00, 0, 456, 234, 112));
   EXPECT_EQ(records.AppSettings.MainUnit, "C");
-  EXPECT_EQ(main.GraphLabels, std::vector<QString>{"C"});
-  Show(LiveFrame(0x01, 0, 456, 234, 112));  // still °C: no second relabel
-  EXPECT_EQ(main.GraphLabels.size(), 1u);
+  EXPECT_EQ(graph.Labels, (std::vector<QString>{"F", "C"}));
+  Show(LiveFrame(0x01, 0, 456, 234, 112));  // still °C: no further relabel
+  EXPECT_EQ(graph.Labels.size(), 2u);
 
   // A unit letter that is neither is left alone.
   records.AppSettings.MainUnit = QStringLiteral("K");
   Show(LiveFrame(0x08, 0, 456, 234, 112));
   EXPECT_EQ(records.AppSettings.MainUnit, "K");
-  records.OpenWindows.RealTimeGraph = nullptr;
+  EXPECT_EQ(graph.Labels.size(), 2u);
 }
 
 TEST_F(PanelModelTest, WithThePanelClosedValuesDecodeButTheUnitWaits) {

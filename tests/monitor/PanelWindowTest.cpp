@@ -129,7 +129,7 @@ TEST_F(PanelWindowTest, ControlPanelRestoresAnOpenPanelOrMakesOneAndAsksForTheVe
   EXPECT_EQ(Panel(), p);
   EXPECT_FALSE(p->Frame()->isMinimized());
   EXPECT_EQ(PanelsInArea(), 1);
-  EXPECT_TRUE(main.Identified.empty());
+  EXPECT_TRUE(meter.Writes().empty());
 
   QPointer<TfrmPanel> old = p;
   p->Frame()->move(200, 100);
@@ -140,7 +140,9 @@ TEST_F(PanelWindowTest, ControlPanelRestoresAnOpenPanelOrMakesOneAndAsksForTheVe
   ASSERT_NE(Panel(), nullptr);
   EXPECT_EQ(Panel()->Frame()->pos(), QPoint(0, 0));
   EXPECT_TRUE(main.ControlPanelChecked);
-  EXPECT_EQ(main.Identified, std::vector<QByteArray>{"733"});
+  // "733" is not the model: the configured one stands in, and the version is asked for again.
+  ASSERT_EQ(meter.Writes().size(), 1u);
+  EXPECT_EQ(ToHex(meter.Writes()[0]), ToHex(CommandBytes('V')));
   EXPECT_EQ(PanelsInArea(), 1);
 }
 

@@ -157,11 +157,11 @@ TEST_F(MainWindowWiring, GraphingControlsOfToolbarAndMenuReachTheLiveSide) {
   EXPECT_EQ(records.AppSettings.SamplingRate, 3601);
 
   // Clear: the list back to its header and one empty row, and the next tick samples at once.
-  w.AddRealTimeListRow(clock.PeekNow());
-  w.AddRealTimeListRow(clock.PeekNow());
-  records.RealTimePlot.PointCount = 7;
   TStringGrid& grid = *records.OpenWindows.RealTimeList->Grid1;
-  ASSERT_EQ(grid.RowCount(), 3);
+  grid.SetRowCount(3);
+  grid.SetCell(0, 1, QStringLiteral("1"));
+  grid.SetCell(0, 2, QStringLiteral("2"));
+  records.RealTimePlot.PointCount = 7;
   QTest::mouseClick(w.btnClear, Qt::LeftButton);
   EXPECT_EQ(grid.RowCount(), 2);
   EXPECT_TRUE(grid.Cell(0, 1).isEmpty());
