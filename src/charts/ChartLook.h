@@ -30,6 +30,7 @@ enum TBorderTypes { sgNoBorder = 0, sgSingleLine = 1, sgDropShadow = 2, sgInset 
 enum TGradientStyle { sgNoGradient = 0, sgVerticalGradient = 1, sgHorizontalGradient = 2 };
 enum TDataPrecision { sgNoDecimals = 0, sgOneDecimal = 1, sgTwoDecimals = 2, sgThreeDecimals = 3 };
 enum TFontSize { sgLarge = 0, sgMedium = 1, sgSmall = 2 };
+enum TCurveGranularity { sgFineLines = 0, sgCoarseLines = 1 };
 
 // Quick styles: a brightness (light, medium, dark) times a frame around the graph area.
 enum TQuickStyle {

@@ -7,6 +7,7 @@
 
 #include "ChartApi.h"
 #include "PESGraph.h"
+#include "SystemServices.h"
 
 namespace cs = kv527::chartstate;
 
@@ -28,9 +29,12 @@ void StoreGraphFile(PESGraph& chart, const QString& fileName) {
   if (!block) length = 0;
 
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
+  const bool readOnly = IsReadOnlyFile(fileName);
+  if (readOnly || !file.open(QIODevice::WriteOnly)) {
+    const QString reason = readOnly ? QStringLiteral("Access denied") : file.errorString();
     throw EFileStreamError(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
+        QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason).toStdString());
+  }
   const char header[4] = {static_cast<char>(length & 0xFF), static_cast<char>((length >> 8) & 0xFF),
                           static_cast<char>((length >> 16) & 0xFF), static_cast<char>((length >> 24) & 0xFF)};
   bool written = file.write(header, 4) == 4;
@@ -42,7 +46,7 @@ void StoreGraphFile(PESGraph& chart, const QString& fileName) {
   if (!written || !file.commit()) throw EFileStreamError("Stream write error");
 }
 
-void LoadGraphFile(PESGraph& chart, const QString& fileName) {
+bool LoadGraphFile(PESGraph& chart, const QString& fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
     throw EFileStreamError(
@@ -62,6 +66,6 @@ void LoadGraphFile(PESGraph& chart, const QString& fileName) {
   if (got != static_cast<qint64>(length)) ReadError();
   file.close();
   cs::BlockHandle handle = block.get();
-  // What the chart could not read stays as far as it got; the program says nothing of it.
-  cs::PEload(chart.GethObject(), &handle);
+  // What the chart could not read stays as far as it got.
+  return cs::PEload(chart.GethObject(), &handle) != 0;
 }

@@ -1,9 +1,11 @@
 #include "TextFiles.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTextCodec>
 
 #include "NumberFormat.h"
+#include "SystemServices.h"
 
 namespace {
 QTextCodec& LocaleCodec() {
@@ -42,6 +44,40 @@ void AppendGraphPointLine(QString& text, TDateTime x, const std::array<double, 3
 }
 
 QByteArray EncodeText(const QString& text) { return LocaleCodec().fromUnicode(text); }
+
+TextFileWriter::TextFileWriter(const QString& fileName) : fileName_(fileName) {}
+
+TextFileWriter::~TextFileWriter() = default;
+
+bool TextFileWriter::Open() {
+  if (IsReadOnlyFile(fileName_)) return false;
+  file_ = std::make_unique<QSaveFile>(fileName_);
+  encoder_.reset(LocaleCodec().makeEncoder(QTextCodec::IgnoreHeader));
+  return file_->open(QIODevice::WriteOnly);
+}
+
+void TextFileWriter::LineAdded() {
+  // Written out in pieces: a list of a million rows need not be held twice.
+  if (pending_.size() >= (1 << 20)) Flush();
+}
+
+void TextFileWriter::Flush() {
+  if (!file_ || pending_.isEmpty()) return;
+  const QByteArray bytes = encoder_->fromUnicode(pending_);
+  pending_.clear();
+  if (!failed_ && file_->write(bytes) != bytes.size()) failed_ = true;
+}
+
+bool TextFileWriter::Commit() {
+  if (!file_) return false;
+  Flush();
+  if (failed_) {
+    file_->cancelWriting();
+    file_->commit();
+    return false;
+  }
+  return file_->commit();
+}
 
 // ---- Reading ------------------------------------------------------------------------------------
 

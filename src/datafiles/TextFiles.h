@@ -11,7 +11,9 @@
 
 #include "DateTime.h"
 
+class QSaveFile;
 class QTextDecoder;
+class QTextEncoder;
 
 // Comma when the file name's own extension (not a folder's) is "csv" in any letter case, tab
 // otherwise.
@@ -29,6 +31,32 @@ void AppendGraphPointLine(QString& text, TDateTime x, const std::array<double, 3
 
 // The text in the locale's encoding.
 QByteArray EncodeText(const QString& text);
+
+// A text file that replaces the file of its name only once it is complete, so a failed or cut
+// export never leaves a half-written file where a good one was.
+class TextFileWriter {
+ public:
+  explicit TextFileWriter(const QString& fileName);
+  ~TextFileWriter();
+
+  // False when the file cannot be written: a read-only file (for the superuser too), a folder, a
+  // folder that does not exist or takes no new files.
+  bool Open();
+  // The text of lines to come (AppendTextLine, AppendGraphPointLine); written out as it grows.
+  QString& Text() { return pending_; }
+  void LineAdded();
+  // Writes what is left and puts the file in place; false when anything failed.
+  bool Commit();
+
+ private:
+  void Flush();
+
+  QString fileName_;
+  std::unique_ptr<QSaveFile> file_;
+  std::unique_ptr<QTextEncoder> encoder_;
+  QString pending_;
+  bool failed_ = false;
+};
 
 // ---- Reading ------------------------------------------------------------------------------------
 

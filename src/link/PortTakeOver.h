@@ -76,6 +76,10 @@ inline constexpr IdleWait Close{&TMeterLink::TimerBusy, 0.00003, IdleWait::Messa
 // ever would freeze the program.
 inline constexpr IdleWait PanelKey{&TMeterLink::TimerBusy, 3.0 / 86400.0, IdleWait::Messages::Spinning,
                                    IdleWait::AtLimit::GiveUp};
+// The memory download spins up to 3 s for a tick and then goes on: a tick never processes
+// messages, so the download can find the flag set only when something went wrong.
+inline constexpr IdleWait Download{&TMeterLink::TimerBusy, 3.0 / 86400.0, IdleWait::Messages::Spinning,
+                                   IdleWait::AtLimit::GoOn};
 // The set-up window spins up to 2.5 s for a receive run and goes on when it is still set.
 inline constexpr IdleWait SetUp{&TMeterLink::RxBusy, 2.5 / 86400.0, IdleWait::Messages::Spinning,
                                 IdleWait::AtLimit::GoOn};

@@ -152,8 +152,14 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   SaveDialog1->setFileMode(QFileDialog::AnyFile);
   SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
   SaveDialog1->setSizeGripEnabled(true);
+  // The filters name their patterns for the dialog; the user sees the descriptions alone.
+  OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
+  SaveDialog1->setOption(QFileDialog::HideNameFilterDetails);
   openDialog_ = std::make_unique<QtFileDialog>(*OpenDialog1);
   saveDialog_ = std::make_unique<QtFileDialog>(*SaveDialog1);
+  logger_ = std::make_unique<LoggerCommands>(
+      LoggerServices{Records, link_->MainPortParts(), *this, *this, exchange_, *this, *MdiClient});
+  files_ = std::make_unique<FileCommands>(Records, *MdiClient, *this, *this, *this, this);
 
   ConnectHandlers();
   FormCreate();
@@ -189,6 +195,9 @@ void TfrmMain::ConnectHandlers() {
     Guarded([this] { ControlPanel1Click(); });
   });
   connect(RealTimeList1, &QAction::triggered, this, [this] { Guarded([this] { RealTimeList1Click(); }); });
+  auto dataLogger = [this] { Guarded([this] { DataLogger1Click(); }); };
+  connect(btnDataLogger, &QToolButton::clicked, this, dataLogger);
+  connect(DataLogger1, &QAction::triggered, this, dataLogger);
 
   auto run = [this] { Guarded([this] { btnRunClick(); }); };
   connect(btnRun, &QToolButton::clicked, this, run);
@@ -301,6 +310,12 @@ void TfrmMain::CreateMenus() {
   Help1 = AddMenu(bar, "Help1", QStringLiteral("&Help"));
   Contents1 = AddItem(Help1, "Contents1", QStringLiteral("&Contents"));
   connect(Contents1, &QAction::triggered, this, [this] { Guarded([this] { Contents1Click(); }); });
+  auto open = [this] { Guarded([this] { Open1Click(); }); };
+  connect(Open1, &QAction::triggered, this, open);
+  connect(SpeedButton1, &QToolButton::clicked, this, open);
+  auto save = [this] { Guarded([this] { Save1Click(); }); };
+  connect(Save1, &QAction::triggered, this, save);
+  connect(SpeedButton2, &QToolButton::clicked, this, save);
   N4 = AddSeparator(Help1, "N4");
   About1 = AddItem(Help1, "About1", QStringLiteral("&About"));
   connect(About1, &QAction::triggered, this, [this] { Guarded([this] { About1Click(); }); });
@@ -505,6 +520,15 @@ void TfrmMain::Setup1Click() {
       new TfrmSetup(MdiClient, SetupServices{link_->MainPortParts(), AppSettings, exchange_, NewSetupPort});
 }
 
+void TfrmMain::Open1Click() { files_->Open1Click(); }
+
+void TfrmMain::Save1Click() { files_->Save1Click(); }
+
+// The data-set collections belong to the data logger, which does not take them yet.
+void TfrmMain::OpenRecFile() {}
+
+void TfrmMain::SaveRecFile() {}
+
 void TfrmMain::Contents1Click() {
   OpenWithAssociatedProgram(ProgramFolder() + QStringLiteral("KV527Help.htm"));
 }
@@ -638,6 +662,10 @@ void TfrmMain::btnClearClick() {
 }
 
 void TfrmMain::cmbMinuteChange() { monitor_->cmbMinuteChange(*cmbMinute, *cmbSecond); }
+
+// ---- the data logger ----
+
+void TfrmMain::DataLogger1Click() { logger_->DataLogger1Click(); }
 
 // ---- charts ----
 

@@ -13,9 +13,11 @@
 #include "Clock.h"
 #include "ComPort.h"
 #include "ExclusiveExchange.h"
+#include "FileCommands.h"
 #include "FileDialogs.h"
 #include "GraphCommands.h"
 #include "LinkInterfaces.h"
+#include "LoggerCommands.h"
 #include "MeterLinkController.h"
 #include "PanelHost.h"
 #include "SharedRecords.h"
@@ -44,7 +46,8 @@ class TfrmMain : public QMainWindow,
                  public LinkTimer,
                  public PanelHost,
                  public GraphHost,
-                 public FileDialogs {
+                 public FileDialogs,
+                 public FileCommandsHost {
   Q_OBJECT
  public:
   // Creates the window with every control in its initial state and runs the create step. The
@@ -189,6 +192,11 @@ class TfrmMain : public QMainWindow,
   // The hidden dew-point test panel (OnChange of Edit1 and Edit2).
   void Edit1Change();
 
+  // The data logger: Data Logger downloads the meter's memory; the collection files, the decoder
+  // and the read-error message are the logger's own.
+  void DataLogger1Click();
+  LoggerCommands& Logger() { return *logger_; }
+
   // ---- LinkWindow ----
   void SetStatusText(int panel, const QString& text) override;
   void SetRunEnabled(bool enabled) override;
@@ -214,6 +222,16 @@ class TfrmMain : public QMainWindow,
   // ---- GraphHost ----
   void SetUndoZoomEnabled(bool enabled) override;
   void SetRealTimeGraphChecked(bool checked) override;
+
+  // ---- File commands ----
+  // File > Open and File > Save, and their toolbar buttons.
+  void Open1Click();
+  void Save1Click();
+  FileCommands& Files() { return *files_; }
+  // ---- FileCommandsHost ----
+  void OpenRecFile() override;
+  void SaveRecFile() override;
+  bool ExchangeBusy() const override { return exchange_.Busy(); }
 
   // ---- FileDialogs (OpenDialog1, SaveDialog1) ----
   TFileDialog& OpenDialog() override { return *openDialog_; }
@@ -253,6 +271,7 @@ class TfrmMain : public QMainWindow,
   std::unique_ptr<GraphCommands> graphs_;
   std::unique_ptr<LiveMonitor> monitor_;
   std::unique_ptr<MeterLinkController> link_;
+  std::unique_ptr<LoggerCommands> logger_;  // made with the file dialogs, after the link
   bool hourglass_ = false;
   std::unique_ptr<QPrinter> printer_;
   QPointer<QPrintDialog> printerSetupDialog_;
@@ -263,6 +282,7 @@ class TfrmMain : public QMainWindow,
   ExclusiveExchange exchange_;
   std::unique_ptr<QtFileDialog> openDialog_;  // over OpenDialog1
   std::unique_ptr<QtFileDialog> saveDialog_;  // over SaveDialog1
+  std::unique_ptr<FileCommands> files_;       // made once the dialogs exist
   bool shown_ = false;
   bool terminated_ = false;
 };

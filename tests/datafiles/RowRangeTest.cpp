@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "DateTime.h"
+#include "LocaleFormats.h"
+#include "NumberFormat.h"
 #include "RowRange.h"
 
 TEST(RowRange, SelectedTextsBecomeARangeInsideTheData) {

@@ -5,6 +5,7 @@
 
 #include "DateTime.h"
 #include "LocaleFormats.h"
+#include "NumberFormat.h"
 #include "TextFiles.h"
 
 namespace {

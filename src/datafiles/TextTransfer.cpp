@@ -1,0 +1,141 @@
+// The text export of charts and grids and the text import into list windows, as commands of
+// FileCommands. The export loops process no window messages: an export runs to its end, so it is
+// kept fast rather than interruptible.
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "FileCommands.h"
+#include "FileDialogs.h"
+#include "PESGraph.h"
+#include "RowRange.h"
+#include "ShowMessage.h"
+#include "StringGrid.h"
+#include "TextFiles.h"
+#include "UList.h"
+#include "UPrintProgress.h"
+#include "UProgress.h"
+
+namespace {
+int BarMaximum(const RowRange& range) {
+  return static_cast<int>(std::min<int64_t>(range.Count(), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
+void FileCommands::ExportGraphText(PESGraph& chart, const QString& fileName, QChar separator, bool realTime) {
+  QPointer<PESGraph> guard(&chart);
+  const int points = chart.Points();
+  const int allTo = realTime ? records_.RealTimePlot.PointCount : points;
+  const std::optional<RowRange> range = TakeRange(nullptr, QStringLiteral("Save File"), allTo, points);
+  if (!range || !guard) return;
+
+  // Freed when the export ends, unless the main window went first and took it along.
+  frmProgress = new TfrmProgress(&mdiArea_);
+  struct FreeProgress {
+    ~FreeProgress() { delete frmProgress.data(); }
+  } freeProgress;
+  TfrmProgress* progress = frmProgress;
+  progress->setWindowTitle(QStringLiteral("Saving Progress"));
+  progress->Progress1->show();
+  progress->SText1->show();
+  progress->BitBtn2->show();
+  progress->SText1->setText(QStringLiteral("saving....."));
+  progress->Progress1->setRange(0, BarMaximum(*range));
+  progress->Progress1->setValue(0);
+  progress->SetModalResult(0);
+
+  TextFileWriter file(fileName);
+  if (!file.Open()) return;
+  const QString unit = chart.YAxisLabel();
+  int line = 0;
+  // Points beyond the chart hold nothing: the loop stays inside it whatever the range says.
+  const int64_t last = std::min<int64_t>(range->To, points);
+  for (int64_t p = range->From - 1; p < last; ++p) {
+    const int i = static_cast<int>(p);
+    progress->Progress1->setValue(++line);
+    AppendGraphPointLine(file.Text(), chart.XDataII(0, i),
+                         {chart.YData(0, i), chart.YData(1, i), chart.YData(2, i)}, unit, separator);
+    file.LineAdded();
+    if (progress->ModalResult() == 2) break;
+  }
+  file.Commit();
+}
+
+void FileCommands::ExportGrid(TStringGrid& grid) {
+  QPointer<TStringGrid> guard(&grid);
+  TFileDialog& dialog = dialogs_.SaveDialog();
+  dialog.DefaultExt = QStringLiteral("TXT");
+  dialog.Filter = TextFileFilter();
+  if (!dialog.Execute() || !guard) return;
+  const QString fileName = dialog.FileName;
+  const int rows = grid.RowCount() - 1;
+  const std::optional<RowRange> range = TakeRange(nullptr, QStringLiteral("Save File"), rows, rows);
+  if (!range || !guard) return;
+
+  frmPrintProgress = new TfrmPrintProgress(owner_);
+  struct FreeProgress {
+    ~FreeProgress() { delete frmPrintProgress.data(); }
+  } freeProgress;
+  TfrmPrintProgress* progress = frmPrintProgress;
+  progress->setWindowTitle(QStringLiteral("Saving Progress"));
+  progress->Label1->setText(QStringLiteral("saving....."));
+  progress->ProgressBar1->setRange(0, BarMaximum(*range));
+  progress->ProgressBar1->setValue(0);
+  progress->show();
+  progress->SetModalResult(0);
+
+  TextFileWriter file(fileName);
+  if (!file.Open()) return;
+  const QChar separator = SeparatorForFileName(fileName);
+  const int columns = grid.ColCount();
+  std::vector<QString> fields(static_cast<size_t>(std::max(columns - 1, 0)));
+  int line = 0;
+  for (int64_t r = range->From; r <= range->To; ++r) {
+    progress->ProgressBar1->setValue(++line);
+    for (int c = 1; c < columns; ++c) fields[c - 1] = grid.Cell(c, static_cast<int>(r));
+    AppendTextLine(file.Text(), fields.data(), columns - 1, separator);
+    file.LineAdded();
+    if (progress->ModalResult() == 2) break;
+  }
+  file.Commit();
+}
+
+TfrmList* FileCommands::ImportTextFile(const QString& fileName) {
+  const QChar separator = SeparatorForFileName(fileName);
+  // The window comes first and keeps the file's name whatever happens to the reading.
+  auto* list = new TfrmList(records_.OpenWindows);
+  list->setWindowTitle(fileName);
+  list->FormShow();
+  list->ShowInMdiArea(mdiArea_);
+
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return list;
+  TextRowReader reader(separator, MaxImportRows);
+  std::vector<char> chunk(1 << 20);
+  for (;;) {
+    const qint64 got = file.read(chunk.data(), static_cast<qint64>(chunk.size()));
+    if (got <= 0 || !reader.Feed(chunk.data(), static_cast<int>(got))) break;
+  }
+  reader.Finish();
+  file.close();
+
+  TStringGrid& grid = *list->Grid1;
+  const std::vector<TextRow>& rows = reader.Rows();
+  const int count = static_cast<int>(rows.size());
+  if (grid.RowCount() - 1 < count) grid.SetRowCount(count + 1);
+  for (int k = 1; k <= count; ++k) {
+    const TextRow& row = rows[static_cast<size_t>(k - 1)];
+    for (int c = 0; c < kTextFieldCount; ++c)
+      if (!row[c].isNull()) grid.SetCell(c + 1, k, row[c]);
+    grid.SetCell(0, k, QString::number(k));
+  }
+  if (reader.Full())
+    ShowMessage(QStringLiteral("The file holds more lines than a list can show: the first %1 rows were read.")
+                    .arg(count));
+  return list;
+}

@@ -1,0 +1,75 @@
+// File > Open and File > Save on the main window: the menu items and the toolbar buttons run the
+// commands, the file dialogs show the commands' descriptions, and Open waits for an exchange.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+#include "MainWindowOnFakePorts.h"
+#include "ModalDialogs.h"
+#include "UOpenSave.h"
+
+namespace {
+class MainWindowFileCommands : public MainWindowOnFakePorts {
+ protected:
+  // The caption of the modal window `command` opens (which is then cancelled), or nothing.
+  static QString ModalCaption(const std::function<void()>& command) {
+    QString caption = QStringLiteral("(none)");
+    WhenModalOpens([&caption](QWidget* modal) {
+      caption = modal->windowTitle();
+      if (auto* choice = qobject_cast<TfrmOpenSave*>(modal))
+        choice->Button1->click();
+      else if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    });
+    command();
+    return caption;
+  }
+};
+}  // namespace
+
+TEST_F(MainWindowFileCommands, MenuAndToolbarRunOpenAndSave) {
+  TfrmMain& w = Start("", false);
+  EXPECT_EQ(w.File1->title(), QStringLiteral("&File"));
+  EXPECT_EQ(w.Open1->text(), QStringLiteral("&Open"));
+  EXPECT_EQ(w.Save1->text(), QStringLiteral("&Save"));
+
+  EXPECT_EQ(ModalCaption([&] { w.Open1->trigger(); }), QStringLiteral("Open File"));
+  EXPECT_EQ(ModalCaption([&] { QTest::mouseClick(w.SpeedButton1, Qt::LeftButton); }),
+            QStringLiteral("Open File"));
+
+  // The first show leaves the real-time graph in front: Save asks where to put the chart, with
+  // the program's descriptions and without the patterns behind them.
+  QStringList filters;
+  WhenModalOpens([&filters](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::HideNameFilterDetails));
+    filters = dialog->nameFilters();
+    dialog->reject();
+  });
+  QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+  ASSERT_FALSE(filters.isEmpty());
+  EXPECT_EQ(filters.front(), QStringLiteral("Graph file(*.ghf) (*.GHF)"));
+  EXPECT_NE(ModalCaption([&] { w.Save1->trigger(); }), QStringLiteral("(none)"));
+  EXPECT_TRUE(boxes.Messages.isEmpty());
+  EXPECT_TRUE(boxes.Errors.isEmpty());
+}
+
+TEST_F(MainWindowFileCommands, OpenWaitsWhileAnExchangeRuns) {
+  TfrmMain& w = Start("", false);
+  {
+    ExclusiveExchange::Hold hold = w.Exchange().Acquire();
+    EXPECT_FALSE(w.Open1->isEnabled());
+    EXPECT_FALSE(w.SpeedButton1->isEnabled());
+    EXPECT_EQ(ModalCaption([&] { w.Open1Click(); }), QStringLiteral("(none)"));
+  }
+  EXPECT_TRUE(w.Open1->isEnabled());
+  EXPECT_EQ(ModalCaption([&] { w.Open1Click(); }), QStringLiteral("Open File"));
+}
