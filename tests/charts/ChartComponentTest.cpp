@@ -24,6 +24,7 @@
 #include "DateTime.h"
 #include "NumberFormat.h"
 #include "QtPrinters.h"
+#include "RecordedBoxes.h"
 
 namespace {
 const TDateTime kT0 = EncodeDateTime(2024, 5, 6, 10, 0, 0);
@@ -402,9 +403,9 @@ TEST_F(ChartTest, PrintingToAPdfFileGivesOnePageWithTheChart) {
 
   // A file that cannot be written is an error, not a print that seems to have worked.
   const QString nowhere = folder.Path(QStringLiteral("no/such/folder/chart.pdf"));
-  ErrorBoxRecorder boxes;
+  RecordedBoxes boxes;
   Guarded([&] { printToFile(nowhere, "BitBtnOK"); });
-  EXPECT_EQ(boxes.messages, std::vector<QString>{"Cannot print to " + nowhere + "."});
+  EXPECT_EQ(boxes.Errors, QStringList{"Cannot print to " + nowhere + "."});
 }
 
 namespace {

@@ -22,25 +22,12 @@
 #include "SystemServices.h"
 #include "TestApp.h"
 
-// Makes the application before any widget of a fixture needs it (derive from it first).
-struct WithTestApp {
-  WithTestApp() { TestApp(); }
-};
-
 // The program folder in a temporary folder for the life of the object.
 struct TempProgramFolder {
   TempProgramFolder() { SetProgramFolderForTesting(dir.path()); }
   ~TempProgramFolder() { SetProgramFolderForTesting(QString()); }
   QString Path(const QString& name) const { return dir.filePath(name); }
   QTemporaryDir dir;
-};
-
-// Records the standard error box instead of showing it.
-struct ErrorBoxRecorder {
-  ErrorBoxRecorder() : previous(SetErrorBoxHandler([this](const QString& m) { messages.push_back(m); })) {}
-  ~ErrorBoxRecorder() { SetErrorBoxHandler(previous); }
-  std::vector<QString> messages;
-  ErrorBoxHandler previous;
 };
 
 // Runs `command`; true when it opened a modal dialog (which is then rejected).

@@ -29,6 +29,7 @@
 #include "ModalDialogs.h"
 #include "NumberFormat.h"
 #include "PESGraph.h"
+#include "RecordedBoxes.h"
 #include "ShowMessage.h"
 #include "StringGrid.h"
 #include "UGraph.h"
@@ -88,13 +89,11 @@ class FileCommandsTest : public ::testing::Test, public WithTestApp {
   FileCommandsTest() {
     previousCodec_ = QTextCodec::codecForLocale();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
-    previousMessage_ = SetShowMessageHandler([this](const QString& text) { Messages.push_back(text); });
     window.resize(1000, 700);
     window.setCentralWidget(area);
     window.show();
   }
   ~FileCommandsTest() override {
-    SetShowMessageHandler(previousMessage_);
     QTextCodec::setCodecForLocale(previousCodec_);
     RestoreSystemLocale();
   }
@@ -214,10 +213,8 @@ class FileCommandsTest : public ::testing::Test, public WithTestApp {
   ScriptedDialogs dialogs;
   CountingHost host;
   FileCommands commands{records, *area, graphHost, dialogs, host, &window};
-  std::vector<QString> Messages;
-  ErrorBoxRecorder errors;
+  RecordedBoxes boxes;
 
  private:
   QTextCodec* previousCodec_ = nullptr;
-  ShowMessageHandler previousMessage_;
 };

@@ -42,7 +42,7 @@ TEST_F(FileCommandsTest, CancelInEitherDialogDoesNothing) {
   dialogs.Save.Answers = {QString()};
   EXPECT_FALSE(OpensModal([this] { commands.Save1Click(); }));
   EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
-  EXPECT_TRUE(Messages.empty());
+  EXPECT_TRUE(boxes.Messages.empty());
 }
 
 TEST_F(FileCommandsTest, OpenOffersItsChoicesAndHandsCollectionsToTheLogger) {
@@ -99,7 +99,8 @@ TEST_F(FileCommandsTest, SaveWithoutAGraphOrListWindowSaysSo) {
   panel->show();
   area->setActiveSubWindow(panel);
   commands.Save1Click();
-  EXPECT_EQ(Messages, (std::vector<QString>(2, QStringLiteral("Did not choose any graph or list window."))));
+  EXPECT_EQ(boxes.Messages, (QStringList{QStringLiteral("Did not choose any graph or list window."),
+                                         QStringLiteral("Did not choose any graph or list window.")}));
   EXPECT_EQ(dialogs.Save.Executions, 0);
 }
 
@@ -161,7 +162,7 @@ TEST_F(FileCommandsTest, TheExtensionDecidesWhatAGraphBecomes) {
       EXPECT_FALSE(QFileInfo::exists(Path(QLatin1String(c.name)))) << c.name;
     }
   }
-  EXPECT_TRUE(Messages.empty());
+  EXPECT_TRUE(boxes.Messages.empty());
 }
 
 // A graph saved as a graph file and opened again shows the same chart: its whole stored state,
@@ -198,8 +199,8 @@ TEST_F(FileCommandsTest, ASavedGraphOpensAsTheSameChart) {
   EXPECT_EQ(Archive(copy), Archive(reference));
   EXPECT_EQ(dialogs.Open.Filter, GraphFileFilter());
   EXPECT_EQ(dialogs.Open.FileName, path);
-  EXPECT_TRUE(Messages.empty());
-  EXPECT_TRUE(errors.messages.empty());
+  EXPECT_TRUE(boxes.Messages.empty());
+  EXPECT_TRUE(boxes.Errors.empty());
 }
 
 // Damaged graph files: a length field beyond the file is the stream-read error, with the new
@@ -218,20 +219,20 @@ TEST_F(FileCommandsTest, DamagedGraphFilesOpenSafely) {
   };
 
   Guarded([&] { commands.OpenGraphFile(write("short.ghf", bytes.left(bytes.size() - 1))); });
-  ASSERT_EQ(errors.messages.size(), 1u);
+  ASSERT_EQ(boxes.Errors.size(), 1);
   EXPECT_EQ(Graphs().back()->windowTitle(), Path("short.ghf"));
-  EXPECT_TRUE(Messages.empty());
+  EXPECT_TRUE(boxes.Messages.empty());
 
   TfrmGraph* extra = commands.OpenGraphFile(write("extra.ghf", bytes + QByteArray(100, '\x7F')));
   PESGraph reference;
   LoadGraphFile(reference, good);
   reference.PEactions(sgReinitAndReset);
   EXPECT_EQ(Archive(*extra->PESGraph1), Archive(reference));
-  EXPECT_TRUE(Messages.empty());
+  EXPECT_TRUE(boxes.Messages.empty());
 
   QByteArray garbage = bytes.left(4) + QByteArray(bytes.size() - 4, '\xA5');
   TfrmGraph* unread = commands.OpenGraphFile(write("garbage.ghf", garbage));
-  EXPECT_EQ(Messages, (std::vector<QString>{"This graph file could not be read."}));
+  EXPECT_EQ(boxes.Messages, (QStringList{"This graph file could not be read."}));
   EXPECT_FALSE(Picture(*unread->PESGraph1).isNull());
-  EXPECT_EQ(errors.messages.size(), 1u);
+  EXPECT_EQ(boxes.Errors.size(), 1);
 }

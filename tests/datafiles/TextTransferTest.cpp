@@ -44,13 +44,13 @@ TEST_F(FileCommandsTest, TheRangeDialogChoosesTheRows) {
     EXPECT_EQ(FirstFields(Lines(target)), RowNames(c.from, c.to))
         << c.answer.from.toStdString() << ".." << c.answer.to.toStdString();
   }
-  EXPECT_TRUE(Messages.empty());
+  EXPECT_TRUE(boxes.Messages.empty());
 
   // A text that is no integer, or Cancel: nothing is written.
   dialogs.Save.Answers = {Path("invalid.txt")};
   AnswerModals({Range({false, "1", "x"})});
   commands.ExportGrid(*list->Grid1);
-  EXPECT_EQ(Messages, (std::vector<QString>{"invalid integer"}));
+  EXPECT_EQ(boxes.Messages, (QStringList{"invalid integer"}));
   dialogs.Save.Answers = {Path("cancelled.txt")};
   AnswerModals({Range({}, false)});
   commands.ExportGrid(*list->Grid1);
@@ -138,7 +138,7 @@ TEST_F(FileCommandsTest, AReadOnlyTargetIsLeftAlone) {
   AnswerModals({Range({})});
   commands.ExportGrid(*list->Grid1);
   EXPECT_EQ(FileBytes(target), QByteArray("precious\r\n"));
-  EXPECT_TRUE(Messages.empty());
+  EXPECT_TRUE(boxes.Messages.empty());
   EXPECT_TRUE(frmPrintProgress.isNull());
 
   // A graph file is no different; its failure is the stream error of the graph files.
@@ -146,7 +146,7 @@ TEST_F(FileCommandsTest, AReadOnlyTargetIsLeftAlone) {
   dialogs.Save.Answers = {Path("kept.ghf")};
   Guarded([&] { commands.SaveGraph(*graph->PESGraph1, false); });
   EXPECT_EQ(FileBytes(Path("kept.ghf")), QByteArray("precious\r\n"));
-  EXPECT_EQ(errors.messages.size(), 1u);
+  EXPECT_EQ(boxes.Errors.size(), 1);
 }
 
 // The import's window comes first: it is there, named after the file and with its seven columns,
@@ -160,7 +160,7 @@ TEST_F(FileCommandsTest, ImportMakesItsWindowFirst) {
   for (int c = 0; c < none->Grid1->ColCount(); ++c) seen << none->Grid1->Cell(c, 0);
   EXPECT_EQ(seen, headers);
   EXPECT_EQ(none->Grid1->RowCount(), 2);
-  EXPECT_TRUE(Messages.empty());
+  EXPECT_TRUE(boxes.Messages.empty());
 
   // A tab-separated file given a .csv name stops at its first line.
   QFile::copy(QStringLiteral(KV527_TEST_DATA "/text/list_rows.txt"), Path("tabs.csv"));
@@ -180,6 +180,6 @@ TEST_F(FileCommandsTest, AFileLongerThanAListHoldsFillsItAndSaysHowManyRowsWereR
   TfrmList* list = commands.ImportTextFile(Path("long.txt"));
   EXPECT_EQ(list->Grid1->RowCount(), 4);
   EXPECT_EQ(list->Grid1->Cell(1, 3), QStringLiteral("3"));
-  ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_TRUE(Messages[0].contains(QLatin1String(" 3 "))) << Messages[0].toStdString();
+  ASSERT_EQ(boxes.Messages.size(), 1);
+  EXPECT_TRUE(boxes.Messages[0].contains(QLatin1String(" 3 "))) << boxes.Messages[0].toStdString();
 }

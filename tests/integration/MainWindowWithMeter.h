@@ -19,12 +19,13 @@
 #include "Clock.h"
 #include "Errors.h"
 #include "PosixComPort.h"
+#include "RecordedBoxes.h"
 #include "ScopedEnv.h"
 #include "SharedRecords.h"
-#include "ShellTestSupport.h"
 #include "SimulatedMeter.h"
 #include "StatusBar.h"
 #include "TestApp.h"
+#include "TestHome.h"
 #include "UMain.h"
 #include "UPanel.h"
 
@@ -92,20 +93,25 @@ class MainWindowWithMeter : public ::testing::Test {
   TfrmPanel* Panel() const { return Records.OpenWindows.Panel; }
   bool NoLinkLabelShown() const { return Panel() && !Panel()->lblnolink->isHidden(); }
 
-  // The pictures the main display shows, by index (11 blank), -1 for none of them.
-  std::array<int, 5> MainShown() const {
-    std::array<int, 5> shown{};
-    for (int i = 0; i < 5; ++i) {
-      const qint64 key = Panel()->MainD[i]->pixmap(Qt::ReturnByValue).cacheKey();
+  // The pictures the main and the sub display show, by index (10 minus, 11 blank), -1 for none.
+  std::array<int, 5> MainShown() const { return PicturesShown(Panel()->MainD, Records.LcdImages.MainDigits); }
+  std::array<int, 4> SubShown() const { return PicturesShown(Panel()->SubD, Records.LcdImages.SubDigits); }
+
+ private:
+  template <size_t N>
+  static std::array<int, N> PicturesShown(const std::array<QLabel*, N>& images,
+                                          const std::array<QPixmap, 12>& pictures) {
+    std::array<int, N> shown{};
+    for (size_t i = 0; i < N; ++i) {
+      const qint64 key = images[i]->pixmap(Qt::ReturnByValue).cacheKey();
       shown[i] = -1;
       for (int k = 0; k < 12; ++k) {
-        if (Records.LcdImages.MainDigits[k].cacheKey() == key) shown[i] = k;
+        if (pictures[k].cacheKey() == key) shown[i] = k;
       }
     }
     return shown;
   }
 
- private:
   struct AppFirst {
     AppFirst() { TestApp(); }
   } app_;

@@ -186,12 +186,8 @@ class FakeMainWindow final : public LinkWindow, public LinkTimer, public LiveVie
   int timerId_ = 0;
 };
 
-// The shared records hold pictures, which need the application object first.
-struct WithTestApp {
-  WithTestApp() { TestApp(); }
-};
-
-// Clock, devices, port, window and link, wired as the program wires them.
+// Clock, devices, port, window and link, wired as the program wires them. The shared records hold
+// pictures, which need the application object first.
 class LinkTest : public ::testing::Test, private WithTestApp {
  protected:
   LinkTest() {

@@ -98,12 +98,7 @@ inline int PictureIndex(const QLabel* image, const std::array<QPixmap, 12>& pict
   return -1;
 }
 
-// Makes the application before anything else of the fixture needs it.
-struct WithApp {
-  WithApp() { TestApp(); }
-};
-
-class MonitorTest : public ::testing::Test, protected WithApp {
+class MonitorTest : public ::testing::Test, protected WithTestApp {
  protected:
   MonitorTest() {
     LoadLcdImages(records.LcdImages);

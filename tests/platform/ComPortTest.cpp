@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "PosixComPort.h"
+#include "RecordedBoxes.h"
 #include "ScopedEnv.h"
 #include "TestApp.h"
 
@@ -114,18 +115,6 @@ struct PortRig {
     got.resize(port.Read(got.data(), count));
     return got;
   }
-};
-
-class ErrorBoxRecorder {
- public:
-  ErrorBoxRecorder() {
-    previous_ = SetErrorBoxHandler([this](const QString& m) { shown.push_back(m.toStdString()); });
-  }
-  ~ErrorBoxRecorder() { SetErrorBoxHandler(std::move(previous_)); }
-  std::vector<std::string> shown;
-
- private:
-  ErrorBoxHandler previous_;
 };
 
 TEST(PosixComPortTest, OpensAt9600EightNoneOneRawWithoutFlowControl) {
@@ -336,7 +325,7 @@ class HangUpTest : public testing::TestWithParam<HangUpCase> {};
 TEST_P(HangUpTest, PeerHangUpIsReportedOnceAndClosesThePort) {
   TestApp();
   const HangUpCase& c = GetParam();
-  ErrorBoxRecorder box;
+  RecordedBoxes boxes;
   PortRig rig(c.withHandler ? std::optional<TComAction>(caAbort) : std::nullopt);
   rig.port.SetActive(true);
   int runs = 0;
@@ -361,14 +350,14 @@ TEST_P(HangUpTest, PeerHangUpIsReportedOnceAndClosesThePort) {
   }
   EXPECT_FALSE(rig.port.Active());
   EXPECT_EQ(runs, 0);
-  const std::vector<std::string>& reports = c.withHandler       ? rig.errors
-                                            : c.watchingReceive ? box.shown
-                                                                : raised;
+  std::vector<std::string> shown;
+  for (const QString& text : boxes.Errors) shown.push_back(text.toStdString());
+  const std::vector<std::string>& reports = c.withHandler ? rig.errors : c.watchingReceive ? shown : raised;
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_THAT(reports[0], HasSubstr("disconnected"));
   EXPECT_THAT(reports[0], HasSubstr(rig.pty.Path().toStdString()));
   if (c.withHandler) {
-    EXPECT_TRUE(box.shown.empty()) << "an abort stays silent";
+    EXPECT_TRUE(boxes.Errors.empty()) << "an abort stays silent";
   }
 
   // From now on the port is simply closed.

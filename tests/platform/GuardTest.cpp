@@ -7,34 +7,23 @@
 #include <stdexcept>
 
 #include "Errors.h"
+#include "QtPrinters.h"
+#include "RecordedBoxes.h"
 
 namespace {
-
-class ErrorBoxRecorder {
- public:
-  ErrorBoxRecorder() {
-    previous_ =
-        SetErrorBoxHandler([this](const QString& message) { shown.push_back(message.toStdString()); });
-  }
-  ~ErrorBoxRecorder() { SetErrorBoxHandler(std::move(previous_)); }
-  std::vector<std::string> shown;
-
- private:
-  ErrorBoxHandler previous_;
-};
 
 struct GuardCase {
   const char* name;
   std::function<void()> handler;
-  std::vector<std::string> shown;
+  QStringList shown;
 };
 
 class GuardTest : public testing::TestWithParam<GuardCase> {};
 
 TEST_P(GuardTest, ShowsWhatTheHandlerRaised) {
-  ErrorBoxRecorder box;
+  RecordedBoxes boxes;
   Guarded(GetParam().handler);
-  EXPECT_EQ(box.shown, GetParam().shown);
+  EXPECT_EQ(boxes.Errors, GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,9 +15,10 @@
 #include <functional>
 #include <memory>
 
+#include "ModalDialogs.h"
 #include "SharedRecords.h"
-#include "ShellTestSupport.h"
 #include "TestApp.h"
+#include "TestHome.h"
 #include "UAbout.h"
 #include "UOpenSave.h"
 #include "UPrintOption.h"

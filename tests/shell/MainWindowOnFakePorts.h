@@ -6,10 +6,11 @@
 #include <memory>
 
 #include "FakeComPort.h"
+#include "RecordedBoxes.h"
 #include "ScopedEnv.h"
 #include "SharedRecords.h"
-#include "ShellTestSupport.h"
 #include "TestApp.h"
+#include "TestHome.h"
 #include "UMain.h"
 #include "VirtualClock.h"
 

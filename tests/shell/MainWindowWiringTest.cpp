@@ -19,7 +19,6 @@
 #include "MeterFrames.h"
 #include "ScopedEnv.h"
 #include "SharedRecords.h"
-#include "ShellTestSupport.h"
 #include "StatusBar.h"
 #include "StringGrid.h"
 #include "TestApp.h"

@@ -10,7 +10,7 @@
 #include "IniFile.h"
 #include "Settings.h"
 #include "SharedRecords.h"
-#include "ShellTestSupport.h"
+#include "TestHome.h"
 
 namespace {
 const QByteArray kDefaultFile =

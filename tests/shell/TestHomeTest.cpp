@@ -6,8 +6,8 @@
 #include <QSettings>
 #include <QString>
 
-#include "ShellTestSupport.h"
 #include "TestApp.h"
+#include "TestHome.h"
 
 TEST(TestHome, EachHomeHoldsQtsOwnUserSettingsAndLeavesNothingBehind) {
   TestApp();

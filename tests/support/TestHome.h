@@ -1,17 +1,16 @@
 #pragma once
-// Helpers of the shell's tests: acting inside a modal loop, and a private home and program folder.
+// Files of the tests: a private home and program folder, whole files read and written, and the
+// golden files in tests/data.
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <QTemporaryDir>
-
-#include "Errors.h"
-#include "ModalDialogs.h"
-#include "ShowMessage.h"
 
 // A file's bytes (empty when it cannot be read), and writing bytes as a whole file.
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
+
+// The path of a golden file under tests/data ("memory/three-sets.REC").
+QString TestDataPath(const QString& name);
 
 // HOME, the documents folder's settings and the program's folder point into a fresh temporary
 // folder for the life of this object, so nothing is read from or written to the real ones.
@@ -27,21 +26,4 @@ class TestHome {
   QTemporaryDir dir_;
   QByteArray oldHome_;
   QByteArray oldConfig_;
-};
-
-// The standard error box and the message box record their texts here for the life of this object,
-// instead of opening a box that waits for a click.
-class RecordedBoxes {
- public:
-  RecordedBoxes();
-  ~RecordedBoxes();
-  RecordedBoxes(const RecordedBoxes&) = delete;
-  RecordedBoxes& operator=(const RecordedBoxes&) = delete;
-
-  QStringList Errors;
-  QStringList Messages;
-
- private:
-  ErrorBoxHandler previousError_;
-  ShowMessageHandler previousMessage_;
 };

@@ -1,4 +1,4 @@
-#include "ShellTestSupport.h"
+#include "TestHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +25,8 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
   if (file.open(QIODevice::WriteOnly)) file.write(bytes);
 }
 
+QString TestDataPath(const QString& name) { return QStringLiteral(KV527_TEST_DATA "/") + name; }
+
 TestHome::TestHome() : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")) {
   qputenv("HOME", QFile::encodeName(dir_.path()));
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral(".config"))));
@@ -48,13 +50,4 @@ TestHome::~TestHome() {
 
 QString TestHome::Path(const QString& name) const {
   return name.isEmpty() ? dir_.path() : dir_.filePath(name);
-}
-
-RecordedBoxes::RecordedBoxes()
-    : previousError_(SetErrorBoxHandler([this](const QString& text) { Errors << text; })),
-      previousMessage_(SetShowMessageHandler([this](const QString& text) { Messages << text; })) {}
-
-RecordedBoxes::~RecordedBoxes() {
-  SetShowMessageHandler(previousMessage_);
-  SetErrorBoxHandler(previousError_);
 }
