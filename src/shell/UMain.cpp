@@ -26,6 +26,7 @@
 
 #include "Errors.h"
 #include "LcdPictures.h"
+#include "ListToGraph.h"
 #include "LiveMonitor.h"
 #include "LocaleFormats.h"
 #include "ModalForm.h"
@@ -34,6 +35,7 @@
 #include "ShellPictures.h"
 #include "StatusBar.h"
 #include "SystemServices.h"
+#include "TablePrinting.h"
 #include "TerminationSignals.h"
 #include "UAbout.h"
 #include "USetup.h"
@@ -125,6 +127,9 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
       MonitorServices{Records, MainPort{Comm2, SystemClock, MeterLink, *this, *this}, *this, *this, *graphs_},
       *MdiClient);
   link_ = std::make_unique<MeterLinkController>(Comm2, SystemClock, Records, *this, *this, *monitor_);
+  printing_ = std::make_unique<TablePrinting>(
+      *MdiClient, this, [this]() -> QPrinter& { return Printer(); }, [this] { return Label2->font(); });
+  listToGraph_ = std::make_unique<ListToGraph>(Records, SystemClock, *MdiClient, *this, this);
 
   StatusBar1 = new TStatusBar(this, {100, 50});
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -218,6 +223,11 @@ void TfrmMain::ConnectHandlers() {
   connect(GraphCustomization1, &QAction::triggered, this,
           [this] { Guarded([this] { GraphCustomization1Click(); }); });
   connect(UndoZoom, &QPushButton::clicked, this, [this] { Guarded([this] { UndoZoomClick(); }); });
+  auto print = [this] { Guarded([this] { Print1Click(); }); };
+  connect(btnPrint, &QToolButton::clicked, this, print);
+  connect(Print1, &QAction::triggered, this, print);
+  connect(PrinterSetup1, &QAction::triggered, this, [this] { Guarded([this] { PrinterSetup1Click(); }); });
+  connect(btnToGraph, &QToolButton::clicked, this, [this] { Guarded([this] { btnToGraphClick(); }); });
   auto dewPoint = [this] { Guarded([this] { Edit1Change(); }); };
   connect(Edit1, &QLineEdit::textChanged, this, dewPoint);
   connect(Edit2, &QLineEdit::textChanged, this, dewPoint);
@@ -251,6 +261,11 @@ void TfrmMain::CreateToolbar() {
   StaticText1 = MakeLabel(Panel1, "StaticText1", QStringLiteral("Sampling Rate"));
   cmbMinute = MakeRateBox(Panel1, "cmbMinute");
   Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("MM"));
+  // Tables are printed in this label's font.
+  QFont labelFont(QStringLiteral("Arial"));
+  labelFont.setPixelSize(13);
+  labelFont.setBold(true);
+  Label2->setFont(labelFont);
   cmbSecond = MakeRateBox(Panel1, "cmbSecond");
   Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("SS"));
   UndoZoom = new QPushButton(QStringLiteral("Undo Zoom"), Panel1);
@@ -365,10 +380,14 @@ void TfrmMain::RestoreClientProc() {
   clientSubclassed_ = false;
 }
 
+QPrinter& TfrmMain::Printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *printer_;
+}
+
 QPrintDialog* TfrmMain::PrinterSetupDialog1() {
   if (!printerSetupDialog_) {
-    if (!printer_) printer_ = std::make_unique<QPrinter>();
-    printerSetupDialog_ = new QPrintDialog(printer_.get(), this);
+    printerSetupDialog_ = new QPrintDialog(&Printer(), this);
     printerSetupDialog_->setObjectName(QStringLiteral("PrinterSetupDialog1"));
   }
   return printerSetupDialog_;
@@ -676,5 +695,14 @@ void TfrmMain::Range1Click() { graphs_->Range1Click(); }
 void TfrmMain::GraphCustomization1Click() { graphs_->GraphCustomization1Click(); }
 
 void TfrmMain::UndoZoomClick() { graphs_->UndoZoomClick(); }
+
+void TfrmMain::Print1Click() { printing_->Print1Click(); }
+
+void TfrmMain::PrintGrid(TStringGrid& grid) { printing_->PrintGrid(grid); }
+
+// The dialog's answer is not needed: what the user chose stays in the printer.
+void TfrmMain::PrinterSetup1Click() { PrinterSetupDialog1()->exec(); }
+
+void TfrmMain::btnToGraphClick() { listToGraph_->btnToGraphClick(); }
 
 void TfrmMain::Edit1Change() { ::Edit1Change(*Edit1, *Edit2, *Edit3, *Edit4, *Edit5); }

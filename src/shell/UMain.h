@@ -34,8 +34,11 @@ class QPrinter;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class ListToGraph;
 class LiveMonitor;
 class TStatusBar;
+class TStringGrid;
+class TablePrinting;
 
 // Besides the window itself it is the link's window and timer, the live panel's host and the graph
 // windows' host: the link and the monitor reach its controls only through those sides. It owns one
@@ -197,6 +200,15 @@ class TfrmMain : public QMainWindow,
   void DataLogger1Click();
   LoggerCommands& Logger() { return *logger_; }
 
+  // Printing and lists turned into graphs.
+  void Print1Click();
+  void PrintGrid(TStringGrid& grid);
+  void PrinterSetup1Click();
+  void btnToGraphClick();
+  TablePrinting& Printing() { return *printing_; }
+  // The printer File > Printer Setup sets up and tables are printed on, made on first use.
+  QPrinter& Printer();
+
   // ---- LinkWindow ----
   void SetStatusText(int panel, const QString& text) override;
   void SetRunEnabled(bool enabled) override;
@@ -272,6 +284,9 @@ class TfrmMain : public QMainWindow,
   std::unique_ptr<LiveMonitor> monitor_;
   std::unique_ptr<MeterLinkController> link_;
   std::unique_ptr<LoggerCommands> logger_;  // made with the file dialogs, after the link
+  // Made once the MDI area exists.
+  std::unique_ptr<TablePrinting> printing_;
+  std::unique_ptr<ListToGraph> listToGraph_;
   bool hourglass_ = false;
   std::unique_ptr<QPrinter> printer_;
   QPointer<QPrintDialog> printerSetupDialog_;
