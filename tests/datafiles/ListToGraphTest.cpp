@@ -14,7 +14,7 @@
 #include "LocaleTesting.h"
 #include "MonitorFixture.h"
 #include "QtPrinters.h"
-#include "ShowMessage.h"
+#include "RecordedBoxes.h"
 #include "StringGrid.h"
 #include "UGraph.h"
 #include "UList.h"
@@ -80,11 +80,9 @@ class CountingClock : public Clock {
 class ListToGraphTest : public WithTestApp, public ::testing::Test {
  protected:
   ListToGraphTest() {
-    SetShowMessageHandler([this](const QString& m) { messages.push_back(m); });
     area.resize(1000, 800);
     area.show();
   }
-  ~ListToGraphTest() override { SetShowMessageHandler(nullptr); }
 
   TfrmList* MakeList(const std::vector<Row>& rows,
                      const QString& caption = QStringLiteral("/data/readings.txt")) {
@@ -111,7 +109,7 @@ class ListToGraphTest : public WithTestApp, public ::testing::Test {
   QWidget owner;
   QMdiArea area;
   ListToGraph command{records, clock, area, host, &owner};
-  std::vector<QString> messages;
+  RecordedBoxes boxes;
 };
 }  // namespace
 
@@ -206,7 +204,7 @@ TEST_F(ListToGraphTest, TenRowsGivePointsEveryFiftyFourSecondsAndTheRangeTheyCal
   EXPECT_EQ(chart.YAxisLabel(), QStringLiteral("C"));
   EXPECT_EQ(clock.calls, 10);
   EXPECT_TRUE(frmPrintProgress.isNull());
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(boxes.Messages.isEmpty());
 }
 
 TEST_F(ListToGraphTest, RowsRunForwardFromTheFirstTimeWhateverTheLastAndOverloadsAloneDrawNothing) {
@@ -243,7 +241,7 @@ TEST_F(ListToGraphTest, OnlyAListFromAFileIsConverted) {
     EXPECT_EQ(windows(), before);
   }
   EXPECT_EQ(clock.calls, 0);
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(boxes.Messages.isEmpty());
 }
 
 TEST_F(ListToGraphTest, AListClosedMidWayEndsTheGraphAtThatRow) {

@@ -18,7 +18,7 @@
 #include "MonitorFixture.h"
 #include "PdfPages.h"
 #include "QtPrinters.h"
-#include "ShowMessage.h"
+#include "RecordedBoxes.h"
 #include "StringGrid.h"
 #include "TablePrintLayout.h"
 #include "TablePrinting.h"
@@ -49,9 +49,7 @@ class TablePrintingTest : public WithTestApp, public ::testing::Test {
     label.setFont(font);
     area.resize(900, 700);
     area.show();
-    SetShowMessageHandler([this](const QString& m) { messages.push_back(m); });
   }
-  ~TablePrintingTest() override { SetShowMessageHandler(nullptr); }
 
   // A list window from a file with `rows` data rows, active in the area.
   TfrmList* MakeList(int rows) {
@@ -112,8 +110,7 @@ class TablePrintingTest : public WithTestApp, public ::testing::Test {
   QPrinter printer{QPrinter::HighResolution};
   TablePrinting printing{area, &owner, [this]() -> QPrinter& { return printer; },
                          [this] { return label.font(); }};
-  ErrorBoxRecorder errors;
-  std::vector<QString> messages;
+  RecordedBoxes boxes;
 };
 
 // Whether the page's pixel row at layout height y is dark across the layout's x0..x1.
@@ -133,7 +130,7 @@ bool RuleAcross(const QImage& page, double unitsToPixels, QPointF origin, int y,
 TEST_F(TablePrintingTest, ARowsTableFillsPagesOfFiftyEachWithFrameRulesAndHeader) {
   TfrmList* list = MakeList(120);
   Print(*list->Grid1);
-  ASSERT_TRUE(errors.messages.empty()) << errors.messages.front().toStdString();
+  ASSERT_TRUE(boxes.Errors.isEmpty()) << boxes.Errors.join(QLatin1Char('\n')).toStdString();
 
   const std::vector<PdfPage> pages = ReadPdfPages(pdf);
   ASSERT_EQ(pages.size(), 3u);
@@ -216,8 +213,8 @@ TEST_F(TablePrintingTest, SelectedRangesAreBroughtInsideTheTable) {
       EXPECT_EQ(numbers, c.pages[p]) << c.from << ".." << c.to << " page " << p + 1;
     }
   }
-  EXPECT_TRUE(errors.messages.empty());
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(boxes.Errors.isEmpty());
+  EXPECT_TRUE(boxes.Messages.isEmpty());
   // The 51st row of a range opens page 2 at the top.
   Print(*list->Grid1, QStringLiteral("10"), QStringLiteral("60"));
   const auto second = NumberedRows(ReadPdfPages(pdf).at(1));
@@ -258,7 +255,7 @@ TEST_F(TablePrintingTest, WithNoPrinterInstalledAPdfFileIsAskedFor) {
   Guarded([&] { bare.PrintGrid(*list->Grid1); });
   EXPECT_TRUE(asked);
   // Cancelled there, nothing is printed and nothing is said.
-  EXPECT_TRUE(errors.messages.empty());
+  EXPECT_TRUE(boxes.Errors.isEmpty());
   EXPECT_TRUE(frmPrintProgress.isNull());
 }
 
@@ -267,13 +264,13 @@ TEST_F(TablePrintingTest, AJobThatCannotStartIsReportedAndARangeThatIsNoNumberPr
   const QString unwritable = dir.filePath(QStringLiteral("no such folder/table.pdf"));
   printer.setOutputFileName(unwritable);
   Print(*list->Grid1);
-  EXPECT_EQ(errors.messages, std::vector<QString>{QStringLiteral("Cannot print to %1.").arg(unwritable)});
+  EXPECT_EQ(boxes.Errors, QStringList{QStringLiteral("Cannot print to %1.").arg(unwritable)});
   EXPECT_TRUE(frmPrintProgress.isNull());
   EXPECT_TRUE(frmScope.isNull());
 
   printer.setOutputFileName(pdf);
   Print(*list->Grid1, QStringLiteral("1"), QStringLiteral("two"));
-  EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("invalid integer")});
+  EXPECT_EQ(boxes.Messages, QStringList{QStringLiteral("invalid integer")});
   EXPECT_FALSE(QFile::exists(pdf));
 }
 
@@ -305,6 +302,6 @@ TEST_F(TablePrintingTest, PrintActsOnTheActiveWindowByItsKind) {
   area.addSubWindow(other)->show();
   area.setActiveSubWindow(area.subWindowList().last());
   EXPECT_TRUE(printOpens().isEmpty());
-  EXPECT_TRUE(messages.empty());
-  EXPECT_TRUE(errors.messages.empty());
+  EXPECT_TRUE(boxes.Messages.isEmpty());
+  EXPECT_TRUE(boxes.Errors.isEmpty());
 }
