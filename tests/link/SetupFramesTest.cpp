@@ -5,13 +5,11 @@
 
 #include "DateTime.h"
 #include "FakeComPort.h"
-#include "LocaleFormats.h"
 #include "LocaleTesting.h"
 #include "SetupFrames.h"
 
 namespace {
 std::string HexOf(const TCommandFrame& frame) { return ToHex(Bytes(frame.Bytes.begin(), frame.Bytes.end())); }
-
 }  // namespace
 
 TEST(SetupFrames, CommandsCarryTheirLettersAndZeroes) {
