@@ -57,15 +57,15 @@ bool SeekFrame(std::vector<uint8_t>& buffer, size_t length) {
   return false;
 }
 
-std::vector<TCutFrame> CutFrames(std::vector<uint8_t>& buffer, size_t length) {
-  std::vector<TCutFrame> frames;
-  if (length > TMeterFrame::MaxSize) return frames;
+void CutFrames(std::vector<uint8_t>& buffer, size_t length,
+               const std::function<FrameUse(const TCutFrame&)>& use) {
+  if (length > TMeterFrame::MaxSize) return;
   while (SeekFrame(buffer, length)) {
     TCutFrame frame;
     std::memcpy(frame.Bytes.data(), buffer.data(), length);
     frame.ChecksumOk = MeterFrameChecksumOk(frame.Bytes.data(), length);
-    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length));
-    frames.push_back(frame);
+    if (use(frame) == FrameUse::Kept) continue;
+    const size_t taken = std::min(length, buffer.size());
+    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(taken));
   }
-  return frames;
 }

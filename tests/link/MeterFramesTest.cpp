@@ -98,10 +98,11 @@ TEST_P(CutFramesTest, TakesFramesAndKeepsTheRest) {
   std::vector<bool> checksums;
   for (const Bytes& chunk : c.chunks) {
     buffer.insert(buffer.end(), chunk.begin(), chunk.end());
-    for (const TCutFrame& f : CutFrames(buffer, c.length)) {
+    CutFrames(buffer, c.length, [&](const TCutFrame& f) {
       frames.emplace_back(f.Bytes.begin(), f.Bytes.begin() + static_cast<std::ptrdiff_t>(c.length));
       checksums.push_back(f.ChecksumOk);
-    }
+      return FrameUse::Taken;
+    });
     EXPECT_LT(buffer.size(), c.length);
   }
   ASSERT_EQ(frames.size(), c.frames.size());
@@ -112,6 +113,17 @@ TEST_P(CutFramesTest, TakesFramesAndKeepsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CutFramesTest, ::testing::ValuesIn(CutCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CutFrames, AKeptFrameIsShownAgainUntilItIsTaken) {
+  std::vector<uint8_t> buffer = Concat({Hex("FF"), kFrameA, kFrameB});
+  std::vector<std::string> shown;
+  CutFrames(buffer, 11, [&](const TCutFrame& f) {
+    shown.push_back(ToHex(Bytes(f.Bytes.begin(), f.Bytes.end())));
+    return shown.size() == 1 ? FrameUse::Kept : FrameUse::Taken;
+  });
+  EXPECT_EQ(shown, (std::vector<std::string>{ToHex(kFrameA), ToHex(kFrameA), ToHex(kFrameB)}));
+  EXPECT_TRUE(buffer.empty());
+}
 
 TEST(CutFrames, NothingIsTakenFromABufferShorterThanAFrame) {
   std::vector<uint8_t> buffer = Bytes(kFrameA.begin(), kFrameA.end() - 1);
