@@ -40,7 +40,8 @@ void ReportRate(benchmark::State& state, size_t bytesPerIteration) {
       benchmark::Counter(static_cast<double>(bytes) / kLineRate, benchmark::Counter::kIsRate);
 }
 
-// Frame cutting and checksums alone, fed 256 bytes at a time as the handler takes them.
+// Frame cutting and checksums alone (the handler's own cutting), fed 256 bytes at a time as the
+// handler takes them.
 void BM_CutFrames(benchmark::State& state) {
   const std::vector<uint8_t> stream = MeterStream(64 * 1024);
   std::vector<uint8_t> buffer;
@@ -49,7 +50,10 @@ void BM_CutFrames(benchmark::State& state) {
     for (size_t pos = 0; pos < stream.size(); pos += 256) {
       const size_t n = std::min<size_t>(256, stream.size() - pos);
       buffer.insert(buffer.end(), stream.begin() + pos, stream.begin() + pos + n);
-      frames += CutFrames(buffer, 11).size();
+      CutFrames(buffer, 11, [&frames](const TCutFrame&) {
+        ++frames;
+        return FrameUse::Taken;
+      });
     }
     benchmark::DoNotOptimize(frames);
   }

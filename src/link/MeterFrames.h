@@ -1,12 +1,16 @@
 #pragma once
 // The two frames of the meter's protocol: the 10-byte command frame the program sends, and the
-// live frame the meter streams (11 bytes with a checksum, 10 bytes without one for protocol 100).
-// Cutting live frames out of received bytes is kept free of any port so it can be tested and
-// fuzzed on its own.
+// live frame the meter streams (11 bytes with a checksum, 10 bytes without one for protocol 100),
+// with the decoding of the live frame's fields.
+// Cutting live frames out of received bytes is kept free of any port: the receive handler, its
+// benchmark and the fuzz targets run the same cutting.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+#include "SharedRecords.h"
 
 class TComPort;
 
@@ -40,6 +44,19 @@ struct TMeterFrame {
   static TMeterFrame FromBytes(const uint8_t* frame);
 };
 
+// ---- Decoding the live frame's fields: pure functions, for the panel and the real-time windows.
+
+// Status byte 1 into the status fields (MaxMinMode to LowBattery); the others keep their values.
+void DecodeStatus1Bits(uint8_t status1, TMeterStatus& status);
+// Status byte 2: RecFlashing and the sign flags of temperature and dew point.
+void DecodeStatus2Bits(uint8_t status2, TLiveReading& reading);
+
+// The three readings from their raw tenths. An overload reads 999.9; a reading beyond the meter's
+// range is marked out of range. The dew point is overloaded also when %RH or the temperature is.
+TLiveChannel HumidityReading(uint16_t raw);
+TLiveChannel TemperatureReading(uint16_t raw, bool negative);
+TLiveChannel DewPointReading(uint16_t raw, bool negative, bool rhOverload, bool temperatureOverload);
+
 // The live frame's length in force: protocol 100 sends the 10-byte form.
 size_t LiveFrameLength(uint8_t protocolVersion);
 
@@ -59,6 +76,16 @@ struct TCutFrame {
   bool ChecksumOk = false;
 };
 
-// Takes every complete frame out of `buffer`, in order; the buffer keeps fewer than `length`
-// bytes, the start of a frame still to come.
-std::vector<TCutFrame> CutFrames(std::vector<uint8_t>& buffer, size_t length);
+// What the caller of CutFrames does with a frame it is shown.
+enum class FrameUse {
+  Taken,  // the frame leaves the buffer
+  Kept,   // the frame stays at the front and is shown again on the next pass
+};
+
+// Shows every complete frame at the front of `buffer` to `use`, in order, dropping whatever
+// cannot begin one (SeekFrame); the buffer keeps fewer than `length` bytes, the start of a frame
+// still to come. The receive handler cuts its frames with this; it keeps a frame only while it
+// brings the link back up, so the frame is taken on the next pass. A `use` that kept a frame for
+// ever would never let the cutting end.
+void CutFrames(std::vector<uint8_t>& buffer, size_t length,
+               const std::function<FrameUse(const TCutFrame&)>& use);

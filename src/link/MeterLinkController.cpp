@@ -80,26 +80,18 @@ void MeterLinkController::Comm2RxChar() {
   const QByteArray received = ReadWaiting(port_, kReceiveArea);
   link_.RxBuffer.insert(link_.RxBuffer.end(), received.begin(), received.end());
 
-  while (SeekFrame(link_.RxBuffer, length)) {
-    const uint8_t* frame = link_.RxBuffer.data();
-    link_.FrameReceived = MeterFrameChecksumOk(frame, length);
+  CutFrames(link_.RxBuffer, length, [&](const TCutFrame& frame) {
+    link_.FrameReceived = frame.ChecksumOk;
     if (port_.Active()) WriteCommand(port_, 'X');
     if (link_.Connected) {
-      std::memcpy(frameArea_.data(), link_.RxBuffer.data(), length);
-      link_.RxBuffer.erase(link_.RxBuffer.begin(),
-                           link_.RxBuffer.begin() + static_cast<std::ptrdiff_t>(length));
-      views_.DisplayFrame(frameArea_);
-    } else {
-      // The frame stays where it is: once the link is up, the next pass takes it again.
-      ReHandshake();
-      if (!link_.Connected) {
-        // The meter was not accepted; drop the frame rather than ask it again and again.
-        const size_t drop = std::min(length, link_.RxBuffer.size());
-        link_.RxBuffer.erase(link_.RxBuffer.begin(),
-                             link_.RxBuffer.begin() + static_cast<std::ptrdiff_t>(drop));
-      }
+      views_.DisplayFrame(frame.Bytes);
+      return FrameUse::Taken;
     }
-  }
+    // Once the link is up, the next pass takes the frame again. A meter that was not accepted
+    // loses it rather than be asked again and again.
+    ReHandshake();
+    return link_.Connected ? FrameUse::Kept : FrameUse::Taken;
+  });
 }
 
 void MeterLinkController::ReHandshake() {

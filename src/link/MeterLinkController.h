@@ -68,5 +68,4 @@ class MeterLinkController {
   LinkWindow& window_;
   LinkTimer& timer_;
   LiveViews& views_;
-  std::array<uint8_t, TMeterFrame::MaxSize> frameArea_{};
 };

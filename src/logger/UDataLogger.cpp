@@ -312,7 +312,8 @@ void TfrmDataLogger::ShowDataSet(int n) {
   chart.SetYAxisLabel(unit);
   state.setUsingXDataII(1);
   state.setDateTimeMode(sgVBDateTime);
-  Grid1->SetRowCount(static_cast<int>(set.Records.size()) + 1);
+  // A set without records keeps the header row and one empty row.
+  Grid1->SetRowCount(std::max(static_cast<int>(set.Records.size()) + 1, 2));
   if (set.Records.empty()) EmptyRow(*Grid1, 1);
 
   const float null = static_cast<float>(chart.NullDataValueY());

@@ -530,10 +530,9 @@ void TfrmMain::Open1Click() { files_->Open1Click(); }
 
 void TfrmMain::Save1Click() { files_->Save1Click(); }
 
-// The data-set collections belong to the data logger, which does not take them yet.
-void TfrmMain::OpenRecFile() {}
+void TfrmMain::OpenRecFile() { logger_->OpenRecFile(); }
 
-void TfrmMain::SaveRecFile() {}
+void TfrmMain::SaveRecFile() { logger_->SaveRecFile(); }
 
 void TfrmMain::Contents1Click() {
   OpenWithAssociatedProgram(ProgramFolder() + QStringLiteral("KV527Help.htm"));

@@ -29,15 +29,15 @@
 #include "ModalDialogs.h"
 #include "NumberFormat.h"
 #include "PESGraph.h"
+#include "QtPrinters.h"
 #include "RecordedBoxes.h"
+#include "RecordingGraphHost.h"
 #include "ShowMessage.h"
 #include "StringGrid.h"
 #include "UGraph.h"
 #include "UList.h"
 #include "UOpenSave.h"
 #include "UScope.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 // Each Execute takes the next answer: a file name, or an empty text for Cancel.
 class ScriptedFileDialog : public TFileDialog {
@@ -70,12 +70,6 @@ class CountingHost : public FileCommandsHost {
   void OpenRecFile() override { ++OpenRecCalls; }
   void SaveRecFile() override { ++SaveRecCalls; }
   bool ExchangeBusy() const override { return Busy; }
-};
-
-class QuietGraphHost : public GraphHost {
- public:
-  void SetUndoZoomEnabled(bool) override {}
-  void SetRealTimeGraphChecked(bool) override {}
 };
 
 // What the user does in the range dialog: "&All", or "&Select" with two texts.
@@ -209,7 +203,7 @@ class FileCommandsTest : public ::testing::Test, public WithTestApp {
   TSharedRecords records;
   QMainWindow window;
   QMdiArea* area = new QMdiArea;
-  QuietGraphHost graphHost;
+  RecordingGraphHost graphHost;
   ScriptedDialogs dialogs;
   CountingHost host;
   FileCommands commands{records, *area, graphHost, dialogs, host, &window};

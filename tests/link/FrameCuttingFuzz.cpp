@@ -22,11 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     buffer.insert(buffer.end(), data + pos, data + pos + n);
     pos += n;
     fed += n;
-    for (const TCutFrame& f : CutFrames(buffer, length)) {
+    CutFrames(buffer, length, [&](const TCutFrame& f) {
       if (f.Bytes[0] != kFrameStart || f.Bytes[length - 1] != kFrameEnd) std::abort();
       if (f.ChecksumOk != (length == 10 || MeterFrameChecksum(f.Bytes.data()) == f.Bytes[9])) std::abort();
       taken += length;
-    }
+      return FrameUse::Taken;
+    });
     if (buffer.size() >= length) std::abort();
     if (buffer.size() + taken > fed) std::abort();
   }

@@ -1,6 +1,6 @@
 #pragma once
-// A main window stand-in for the link's tests: it records what the link shows and calls, binds
-// the receive handler to a fake port like the real window does, and runs the watchdog's timer on
+// A main window stand-in for the link's tests (the recording one of tests/support) that binds the
+// receive handler to a fake port like the real window does and runs the watchdog's timer on
 // virtual time.
 #include <gtest/gtest.h>
 
@@ -13,33 +13,19 @@
 #include "Errors.h"
 #include "FakeComPort.h"
 #include "LinkInterfaces.h"
+#include "LiveFrames.h"
 #include "MeterFrames.h"
 #include "MeterLinkController.h"
+#include "RecordedBoxes.h"
+#include "RecordingLinkWindow.h"
 #include "SharedRecords.h"
 #include "TestApp.h"
 #include "VirtualClock.h"
 
-// A live frame of the 11-byte form with its checksum, or of the 10-byte form.
-inline Bytes LiveFrame(uint8_t status1, uint8_t status2, uint16_t rh, uint16_t temperature, uint16_t dew,
-                       bool shortForm = false) {
-  Bytes f{kFrameStart,
-          status1,
-          status2,
-          static_cast<uint8_t>(rh >> 8),
-          static_cast<uint8_t>(rh),
-          static_cast<uint8_t>(temperature >> 8),
-          static_cast<uint8_t>(temperature),
-          static_cast<uint8_t>(dew >> 8),
-          static_cast<uint8_t>(dew)};
-  if (!shortForm) f.push_back(MeterFrameChecksum(f.data()));
-  f.push_back(kFrameEnd);
-  return f;
-}
-
 // Frames the receive tests share: two good ones, one of the 10-byte form, one with a wrong checksum.
-inline const Bytes kFrameA = LiveFrame(0x01, 0x02, 456, 231, 112);
-inline const Bytes kFrameB = LiveFrame(0x00, 0x00, 999, 1000, 2);
-inline const Bytes kShortA = LiveFrame(0x01, 0x02, 456, 231, 112, true);
+inline const Bytes kFrameA = LiveFrameBytes(0x01, 0x02, 456, 231, 112);
+inline const Bytes kFrameB = LiveFrameBytes(0x00, 0x00, 999, 1000, 2);
+inline const Bytes kShortA = LiveFrameBytes(0x01, 0x02, 456, 231, 112, true);
 inline const Bytes kBadSum = Hex("02 01 02 01 C8 00 E7 00 70 00 03");
 
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
@@ -55,66 +41,32 @@ inline Bytes VersionReply(size_t size, uint8_t version) {
   return reply;
 }
 
-class FakeMainWindow final : public LinkWindow, public LinkTimer, public LiveViews {
+// The recording main window, with the receive handler bound to the fake port as the real window
+// binds it and the watchdog's timer ticking on virtual time; it also stands in for the live views.
+class FakeMainWindow final : public RecordingLinkWindow, public LiveViews {
  public:
   FakeMainWindow(VirtualClock& clock, TComPort& port) : clock_(clock), port_(port) {}
   ~FakeMainWindow() override { StopTimer(); }
 
   void Bind(MeterLinkController* link) { link_ = link; }
 
-  // LinkWindow
-  void SetStatusText(int panel, const QString& text) override {
-    Status[panel] = text;
-    Log("status" + std::to_string(panel) + " " + text.toStdString());
-  }
-  void SetRunEnabled(bool enabled) override {
-    RunEnabled = enabled;
-    Log(enabled ? "run on" : "run off");
-  }
-  void SetPauseEnabled(bool enabled) override {
-    PauseEnabled = enabled;
-    Log(enabled ? "pause on" : "pause off");
-  }
-  int PortCount() const override { return Ports.size(); }
-  QString PortText(int index) const override { return Ports.value(index); }
-  QString CurrentPortText() const override { return Ports.value(Current); }
-  int CurrentPortIndex() const override { return Current; }
-  void SelectPort(int index) override { Current = index >= 0 && index < Ports.size() ? index : -1; }
-  void RemovePort(int index) override {
-    Ports.removeAt(index);
-    Removed.push_back(index);
-    if (Current >= Ports.size()) Current = Ports.size() - 1;
-  }
-  void CloseSplash() override {
-    if (SplashOpen) ++SplashCloses;
-    SplashOpen = false;
-  }
-  void SetHourglassCursor(bool on) override {
-    Hourglass = on;
-    Log(on ? "hourglass" : "cursor");
-  }
   void AttachReceiveHandler() override {
     port_.SetOnRxChar([this](TComPort&, int) { link_->Comm2RxChar(); });
-    Log("attach");
+    RecordingLinkWindow::AttachReceiveHandler();
   }
   void DetachReceiveHandler() override {
     port_.SetOnRxChar(nullptr);
-    Log("detach");
+    RecordingLinkWindow::DetachReceiveHandler();
   }
-
-  // LinkTimer
   void SetTimerEnabled(bool enabled) override {
     if (enabled == TimerEnabled) return;
-    TimerEnabled = enabled;
-    Log(enabled ? "timer on" : "timer off");
+    RecordingLinkWindow::SetTimerEnabled(enabled);
     if (enabled) {
       ScheduleTick();
     } else {
       StopTimer();
     }
   }
-  int TimerInterval() const override { return Interval; }
-  void SetTimerInterval(int ms) override { Interval = ms; }
 
   // LiveViews
   void DisplayFrame(const std::array<uint8_t, 11>& frame) override {
@@ -135,27 +87,12 @@ class FakeMainWindow final : public LinkWindow, public LinkTimer, public LiveVie
   bool RealTimeListOpen() const override { return ListOpen; }
   void AddRealTimeListRow(TDateTime time) override { Rows.push_back(time); }
 
-  // The window's event log, for checking the order of what the link did.
-  std::vector<std::string> Events;
-  void Log(const std::string& event) { Events.push_back(event); }
-
   struct Point {
     TDateTime Time;
     RealTimeSample RH, Temperature, DewPoint;
   };
 
   TSharedRecords* Records = nullptr;
-  QString Status[2];
-  bool RunEnabled = false;
-  bool PauseEnabled = false;
-  QStringList Ports;
-  int Current = 0;
-  std::vector<int> Removed;
-  bool SplashOpen = true;
-  int SplashCloses = 0;
-  bool Hourglass = false;
-  bool TimerEnabled = false;
-  int Interval = 700;
   int Ticks = 0;
   bool PanelIsOpen = true;
   bool GraphOpen = true;
@@ -208,13 +145,7 @@ class LinkTest : public ::testing::Test, private WithTestApp {
     return device;
   }
 
-  // The frames written to `device` as letters ("XKVaX"); anything else shows as '?'.
-  static std::string Letters(const FakeDevice& device) {
-    std::string letters;
-    for (const Bytes& w : device.Writes())
-      letters += w.size() == 10 && w[0] == kFrameStart && w[9] == kFrameEnd ? static_cast<char>(w[1]) : '?';
-    return letters;
-  }
+  static std::string Letters(const FakeDevice& device) { return CommandLetters(device); }
 
   // Runs the receive handler as the port's event would (inside the handler guard).
   void ReceiveEvent() { port.DispatchRx(); }

@@ -252,11 +252,9 @@ TEST_P(SearchTable, FindsTheMeterOrFallsBack) {
   window.Ports = c.ports;
   records.MeterLink.PortIndex = c.storedPortIndex;
   records.MeterLink.Model = 0;
-  QStringList errorBoxes;
-  const ErrorBoxHandler previous = SetErrorBoxHandler([&](const QString& m) { errorBoxes << m; });
+  RecordedBoxes boxes;
 
   link.AutoSearchPort();
-  SetErrorBoxHandler(previous);
 
   EXPECT_EQ(records.MeterLink.Connected, c.connected);
   EXPECT_EQ(records.MeterLink.PortIndex, c.portIndex);
@@ -272,7 +270,7 @@ TEST_P(SearchTable, FindsTheMeterOrFallsBack) {
   // However it ended: the splash is gone, once, and the cursor is back.
   EXPECT_EQ(window.SplashCloses, 1);
   EXPECT_FALSE(window.Hourglass);
-  EXPECT_TRUE(errorBoxes.isEmpty());
+  EXPECT_TRUE(boxes.Errors.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SearchTable, ::testing::ValuesIn(SearchCases()),

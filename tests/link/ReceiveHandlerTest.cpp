@@ -138,14 +138,12 @@ TEST_F(ReceiveHandler, DeviceVanishingDuringTheReHandshakeLeavesNothingStuck) {
   records.MeterLink.Connected = false;
   window.TimerEnabled = true;
   meter.OnCommand('K').Do([](FakeDevice& d) { d.Vanish(); });
-  QStringList errorBoxes;
-  const ErrorBoxHandler previous = SetErrorBoxHandler([&](const QString& m) { errorBoxes << m; });
+  RecordedBoxes boxes;
 
   meter.DeliverAfter(0, kFrameA);
   ReceiveEvent();
-  SetErrorBoxHandler(previous);
 
-  EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(", ").toStdString();
+  EXPECT_TRUE(boxes.Errors.isEmpty()) << boxes.Errors.join(", ").toStdString();
 
   EXPECT_EQ(Letters(meter), "XK");
   EXPECT_FALSE(records.MeterLink.Connected);

@@ -5,16 +5,11 @@
 
 #include "DateTime.h"
 #include "FakeComPort.h"
-#include "LocaleFormats.h"
+#include "LocaleTesting.h"
 #include "SetupFrames.h"
 
 namespace {
 std::string HexOf(const TCommandFrame& frame) { return ToHex(Bytes(frame.Bytes.begin(), frame.Bytes.end())); }
-
-struct LocaleScope {
-  explicit LocaleScope(const char* name) { SetLocaleForTesting(QLocale(QString::fromLatin1(name))); }
-  ~LocaleScope() { RestoreSystemLocale(); }
-};
 }  // namespace
 
 TEST(SetupFrames, CommandsCarryTheirLettersAndZeroes) {
@@ -63,7 +58,7 @@ TEST(SetupFrames, MemoryCellFramesWriteTheTestValueAndReadItBack) {
 }
 
 TEST(SetupReplies, FirmwareVersionIsByteTenInHundredths) {
-  LocaleScope english("en_US");
+  ScopedLocale english("en_US");
   const struct {
     uint8_t byte10;
     const char* text;
@@ -73,7 +68,7 @@ TEST(SetupReplies, FirmwareVersionIsByteTenInHundredths) {
     reply[10] = c.byte10;
     EXPECT_EQ(FirmwareVersionText(reply.data()), QString::fromLatin1(c.text)) << int(c.byte10);
   }
-  LocaleScope german("de_DE");
+  ScopedLocale german("de_DE");
   Bytes reply(kVersionReplyLength, 0);
   reply[10] = 200;
   EXPECT_EQ(FirmwareVersionText(reply.data()), "2,00");

@@ -8,7 +8,7 @@
 
 namespace {
 
-const Bytes kFrame = LiveFrame(0x01, 0x02, 456, 231, 112);
+const Bytes kFrame = LiveFrameBytes(0x01, 0x02, 456, 231, 112);
 
 class Watchdog : public LinkTest {
  protected:

@@ -86,21 +86,21 @@ TEST_F(GraphCommandsTest, RangeShowsTheWholeScaleAndSetsChartAndSettingsFromTheE
   Range(QStringLiteral("10"), QStringLiteral("20"));
   EXPECT_EQ(graph->PESGraph1->ManualMaxY(), 10.0);
   EXPECT_EQ(graph->PESGraph1->ManualMinY(), 20.0);
-  EXPECT_TRUE(errorBoxes.empty());
+  EXPECT_TRUE(boxes.Errors.empty());
 }
 
 TEST_F(GraphCommandsTest, RangeWithANonNumberEndsWithTheConversionMessageAndLeavesTheSettings) {
   records.AppSettings.MaxScale = 50;
   records.AppSettings.MinScale = -10;
   Range(QStringLiteral("high"), QStringLiteral("0"));
-  ASSERT_EQ(errorBoxes.size(), 1u);
-  EXPECT_EQ(errorBoxes[0], QStringLiteral("'high' is not a valid floating point value"));
+  ASSERT_EQ(boxes.Errors.size(), 1);
+  EXPECT_EQ(boxes.Errors[0], QStringLiteral("'high' is not a valid floating point value"));
   EXPECT_FLOAT_EQ(static_cast<float>(graph->PESGraph1->ManualMaxY()), 49.9f);
   EXPECT_EQ(graph->PESGraph1->ManualMinY(), -10.0);
 
   // A good maximum is already on the chart when the minimum fails.
   Range(QStringLiteral("60"), QStringLiteral("low"));
-  ASSERT_EQ(errorBoxes.size(), 2u);
+  ASSERT_EQ(boxes.Errors.size(), 2);
   EXPECT_EQ(graph->PESGraph1->ManualMaxY(), 60.0);
   EXPECT_EQ(graph->PESGraph1->ManualMinY(), -10.0);
   EXPECT_EQ(records.AppSettings.MaxScale, 50);

@@ -39,14 +39,14 @@ TEST_F(PanelKeysTest, EachKeySendsItsFrameWithThePortTakenFromTheLink) {
                         {&TfrmPanel::btnCF, 'C'}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "key " << char(c.letter));
-    main.Log.clear();
+    main.Events.clear();
     records.MeterLink.PanelKeyPressed = false;
     const size_t writes = meter.Writes().size();
     const int purges = meter.InputPurges();
     Click(Panel()->*c.key);
     ASSERT_EQ(meter.Writes().size(), writes + 1);
     EXPECT_EQ(ToHex(meter.Writes().back()), ToHex(CommandBytes(c.letter)));
-    EXPECT_EQ(main.Log, kExchange);
+    EXPECT_EQ(main.Events, kExchange);
     EXPECT_TRUE(main.TimerEnabled);
     EXPECT_TRUE(main.RxAttached);
     EXPECT_TRUE(records.MeterLink.PanelKeyPressed);
@@ -114,9 +114,9 @@ TEST_F(PanelKeysTest, WithoutConnectionNothingIsSentAndTheUserIsTold) {
   Click(Panel()->btnCF);
   PressMaxMin(100);
   EXPECT_TRUE(meter.Writes().empty());
-  EXPECT_EQ(messages, (std::vector<QString>{"No Connection", "No Connection"}));
+  EXPECT_EQ(boxes.Messages, (QStringList{"No Connection", "No Connection"}));
   EXPECT_FALSE(records.MeterLink.PanelKeyPressed);
-  EXPECT_TRUE(main.Log.empty());
+  EXPECT_TRUE(main.Events.empty());
   EXPECT_FALSE(records.LiveReading.Status.Hold);
   Click(Panel()->btnHOLD);
   EXPECT_FALSE(records.LiveReading.Status.Hold);
@@ -130,8 +130,9 @@ TEST_F(PanelKeysTest, KeysDuringTheReHandshakeTellThereIsNoConnection) {
   records.MeterLink.Connected = false;
   PressEveryKey();
   EXPECT_TRUE(meter.Writes().empty());
-  EXPECT_TRUE(main.Log.empty());
-  EXPECT_EQ(messages, std::vector<QString>(4, "No Connection"));
+  EXPECT_TRUE(main.Events.empty());
+  EXPECT_EQ(boxes.Messages,
+            (QStringList{"No Connection", "No Connection", "No Connection", "No Connection"}));
   EXPECT_FALSE(records.MeterLink.PanelKeyPressed);
   EXPECT_FALSE(records.LiveReading.Status.Hold);
 }
@@ -140,10 +141,10 @@ TEST_F(PanelKeysTest, KeysDoNothingWhileAnotherExchangeHoldsThePort) {
   records.MeterLink.PortTakenOver = true;
   PressEveryKey();
   EXPECT_TRUE(meter.Writes().empty());
-  EXPECT_TRUE(main.Log.empty());
+  EXPECT_TRUE(main.Events.empty());
   EXPECT_TRUE(main.TimerEnabled);
   EXPECT_TRUE(main.RxAttached);
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(boxes.Messages.empty());
   EXPECT_FALSE(records.MeterLink.PanelKeyPressed);
   EXPECT_FALSE(records.LiveReading.Status.Hold);
 
@@ -156,17 +157,17 @@ TEST_F(PanelKeysTest, StuckWatchdogFlagGivesUpInsteadOfHanging) {
   records.MeterLink.TimerBusy = true;
   EXPECT_FALSE(Panel()->SendKey('E'));
   EXPECT_TRUE(meter.Writes().empty());
-  EXPECT_TRUE(main.Log.empty());
+  EXPECT_TRUE(main.Events.empty());
   EXPECT_FALSE(records.MeterLink.PanelKeyPressed);
 }
 
 TEST_F(PanelKeysTest, PortErrorStillGivesTheLinkItsTimerAndReceiveHandlerBack) {
   meter.Vanish();
   Click(Panel()->btnREL);
-  EXPECT_EQ(main.Log, kExchange);
+  EXPECT_EQ(main.Events, kExchange);
   EXPECT_TRUE(main.TimerEnabled);
   EXPECT_TRUE(main.RxAttached);
-  EXPECT_TRUE(errorBoxes.empty());  // the port's error handler made it silent
+  EXPECT_TRUE(boxes.Errors.empty());  // the port's error handler made it silent
 }
 
 }  // namespace

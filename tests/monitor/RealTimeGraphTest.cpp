@@ -231,8 +231,8 @@ TEST_F(RealTimeGraphTest, StartUpGoesOnWhenTheTemplateCannotBeWritten) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   SetProgramFolderForTesting(blocker.fileName());
   graphs.CreateRealTimeGraphAtStartUp(189);
-  ASSERT_EQ(errorBoxes.size(), 1u);
-  EXPECT_TRUE(errorBoxes[0].startsWith(QStringLiteral("Cannot create ")));
+  ASSERT_EQ(boxes.Errors.size(), 1);
+  EXPECT_TRUE(boxes.Errors[0].startsWith(QStringLiteral("Cannot create ")));
   ASSERT_NE(Graph(), nullptr);
   EXPECT_EQ(Graph()->Frame()->geometry(), QRect(189, 0, 700, 400));
 }
@@ -262,7 +262,7 @@ TEST_F(RealTimeGraphTest, ZoomEnablesUndoZoomAndCustomizationStoresTheTemplateOn
   PESGraph fromTemplate;
   LoadGraphFile(fromTemplate, TemplateFile());
   EXPECT_EQ(fromTemplate.State().GridStyle(), sgThick);
-  EXPECT_TRUE(errorBoxes.empty());
+  EXPECT_TRUE(boxes.Errors.empty());
 }
 
 TEST_F(RealTimeGraphTest, AGraphWindowFreedWhileItsDialogIsOpenEndsTheCommandQuietly) {
@@ -281,6 +281,6 @@ TEST_F(RealTimeGraphTest, AGraphWindowFreedWhileItsDialogIsOpenEndsTheCommandQui
     if (QByteArray(which) == "range") graphs.Range1Click();
     EXPECT_TRUE(graph.isNull()) << which;
     EXPECT_EQ(Graph(), nullptr) << which;
-    EXPECT_TRUE(errorBoxes.empty()) << which;
+    EXPECT_TRUE(boxes.Errors.empty()) << which;
   }
 }

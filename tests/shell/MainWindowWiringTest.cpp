@@ -15,8 +15,8 @@
 
 #include "Errors.h"
 #include "FakeComPort.h"
+#include "LiveFrames.h"
 #include "MainWindowOnFakePorts.h"
-#include "MeterFrames.h"
 #include "ScopedEnv.h"
 #include "SharedRecords.h"
 #include "StatusBar.h"
@@ -29,22 +29,8 @@
 
 namespace {
 
-// A live frame of 45.6 %RH, 23.4 °C, td 11.2 with its checksum.
-Bytes SteadyFrame() {
-  Bytes f{kFrameStart, 0x40, 0x00, 0x01, 0xC8, 0x00, 0xEA, 0x00, 0x70, 0x00, kFrameEnd};
-  f[9] = MeterFrameChecksum(f.data());
-  return f;
-}
-
-// The letters of the command frames written to `device` since write number `from`.
-std::string Letters(const FakeDevice& device, size_t from = 0) {
-  std::string letters;
-  for (size_t i = from; i < device.Writes().size(); ++i) {
-    const Bytes& w = device.Writes()[i];
-    letters += w.size() == 10 && w[0] == kFrameStart && w[9] == kFrameEnd ? static_cast<char>(w[1]) : '?';
-  }
-  return letters;
-}
+// A live frame of 45.6 %RH, 23.4 °C, td 11.2.
+const Bytes kSteadyFrame = LiveFrameBytes(0x40, 0x00, 456, 234, 112);
 
 class MainWindowWiring : public MainWindowOnFakePorts {
  protected:
@@ -76,8 +62,8 @@ TEST_F(MainWindowWiring, FirstShowSearchesEachPortOnceThenStreamsWithTheHandlerA
   // The search's own selections in the combo box are not the user's: no port is opened twice.
   EXPECT_EQ(silent.OpenCount(), 1);
   EXPECT_EQ(meter.OpenCount(), 1);
-  EXPECT_EQ(Letters(silent), "K");
-  EXPECT_EQ(Letters(meter), "KVa");
+  EXPECT_EQ(CommandLetters(silent), "K");
+  EXPECT_EQ(CommandLetters(meter), "KVa");
   EXPECT_TRUE(attachedAtStreamStart);
   EXPECT_EQ(records.MeterLink.PortIndex, 2);
   EXPECT_EQ(w.ComboBoxDeviceName->count(), 2);
@@ -91,10 +77,10 @@ TEST_F(MainWindowWiring, FirstShowSearchesEachPortOnceThenStreamsWithTheHandlerA
   ASSERT_TRUE(records.OpenWindows.RealTimeList);
 
   // A live frame reaches the panel through the window's receive handler, acknowledged.
-  meter.DeliverAfter(10, SteadyFrame());
+  meter.DeliverAfter(10, kSteadyFrame);
   const size_t writes = meter.Writes().size();
   ASSERT_TRUE(clock.RunUntil([&] { return records.LiveReading.RH.Value == 45.6; }, 1000));
-  EXPECT_EQ(Letters(meter, writes), "X");
+  EXPECT_EQ(CommandLetters(meter, writes), "X");
 
   // The user's choice in the combo box moves the port.
   w.ComboBoxDeviceName->setFocus();
@@ -117,7 +103,7 @@ TEST_F(MainWindowWiring, NoMeterShowsTheNoLinkLabelAndTheWatchdogRuns) {
   w.ThTimer1Timer();
   EXPECT_EQ(w.StatusBar1->PanelText(1), "No Connection");
   EXPECT_FALSE(Panel()->lblnolink->isHidden());
-  EXPECT_EQ(Letters(*devices.Find("/dev/A")), "KK");  // the search's and the watchdog's
+  EXPECT_EQ(CommandLetters(*devices.Find("/dev/A")), "KK");  // the search's and the watchdog's
 }
 
 TEST_F(MainWindowWiring, GraphingControlsOfToolbarAndMenuReachTheLiveSide) {
@@ -185,7 +171,7 @@ TEST_F(MainWindowWiring, ViewMenuRestoresOrReopensThePanelAndTheList) {
   w.ControlPanel1->trigger();
   ASSERT_TRUE(Panel());
   EXPECT_TRUE(w.ControlPanel1->isChecked());
-  EXPECT_EQ(Letters(meter, writes), "V");  // the version asked again
+  EXPECT_EQ(CommandLetters(meter, writes), "V");  // the version asked again
   w.ControlPanel1->trigger();
   EXPECT_TRUE(w.ControlPanel1->isChecked());
 
@@ -206,7 +192,7 @@ TEST_F(MainWindowWiring, PanelKeyPressedDuringTheReHandshakeTellsThereIsNoConnec
   records.MeterLink.Connected = false;  // as after five ticks without a frame
 
   const size_t writes = meter.Writes().size();
-  meter.DeliverAfter(10, SteadyFrame());
+  meter.DeliverAfter(10, kSteadyFrame);
   bool pressed = false;
   clock.After(500, [&] {
     QTest::mouseClick(Panel()->btnHOLD, Qt::LeftButton);
@@ -215,7 +201,7 @@ TEST_F(MainWindowWiring, PanelKeyPressedDuringTheReHandshakeTellsThereIsNoConnec
   ASSERT_TRUE(clock.RunUntil(
       [&] { return pressed && records.MeterLink.Connected && !records.MeterLink.RxBusy; }, 5000));
 
-  EXPECT_EQ(Letters(meter, writes), "XKVaX");  // the frame that came is taken once the link is up
+  EXPECT_EQ(CommandLetters(meter, writes), "XKVaX");  // the frame that came is taken once the link is up
   EXPECT_EQ(boxes.Messages, QStringList{"No Connection"});
   EXPECT_FALSE(records.LiveReading.Status.Hold);
   EXPECT_FALSE(records.MeterLink.PanelKeyPressed);

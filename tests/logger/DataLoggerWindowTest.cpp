@@ -1,0 +1,135 @@
+// The data-logger window showing sets: the chart's points and gaps, its ranges, the record table,
+// the cursor line, what cannot happen while a set is being shown, and the table freed on close.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+
+#include "LocaleTesting.h"
+#include "LoggerFixture.h"
+#include "PESGraph.h"
+
+namespace {
+
+class DataLoggerWindow : public LoggerTest {
+ protected:
+  // Opens an image of these sets as a collection file would be.
+  void Show(const std::vector<SetSpec>& sets) {
+    const QString path = dir_.filePath(QStringLiteral("sets.REC"));
+    const Image image = BuildImage(sets);
+    WriteBytes(path, QByteArray(reinterpret_cast<const char*>(image.data()), static_cast<int>(image.size())));
+    Host.Open.Answer = path;
+    Guarded([this] { Logger->OpenRecFile(); });
+    ASSERT_NE(Window(), nullptr);
+  }
+  PESGraph& Chart() { return *Window()->PESGraph1; }
+  float Y(int series, int point) { return Chart().YData(series, point); }
+  static SetSpec Records_(std::initializer_list<std::array<uint8_t, 4>> records) {
+    SetSpec s;
+    s.records = records;
+    return s;
+  }
+
+  ScopedLocale locale_{"en_GB"};
+  QTemporaryDir dir_;
+  const float null_ = 999.9f;
+};
+
+TEST_F(DataLoggerWindow, FewRecordsStillGetFourChartPointsAndTheirOwnTimeRange) {
+  Show({Records_({Record(500, 250)}), Records_({Record(500, 250), Record(510, 260), Record(520, 270)})});
+  const TDataSetTable& table = Records.DataSetTable;
+  for (int n : {0, 1}) {
+    Window()->ShowDataSet(n);
+    EXPECT_EQ(Chart().Points(), 4);
+    EXPECT_DOUBLE_EQ(Chart().ManualMinX(), table.StartTime[n]);
+    EXPECT_DOUBLE_EQ(Chart().ManualMaxX(), table.StartTime[n] + table.RecordCount[n] * 5 / 86400.0);
+    EXPECT_EQ(Chart().YAxisLabel(), QStringLiteral("C"));
+    // Points without a record hold nothing to draw.
+    EXPECT_EQ(Y(0, 3), null_);
+    EXPECT_EQ(Window()->Grid1->RowCount(), table.RecordCount[n] + 1);
+  }
+  EXPECT_FLOAT_EQ(Y(1, 2), 27.0f);
+}
+
+TEST_F(DataLoggerWindow, OverloadedReadingsShowOLAndLeaveGaps) {
+  Show({Records_({Record(600, 250), Record(1000, 250), Record(600, 1400)})});
+  const TStringGrid& grid = *Window()->Grid1;
+  const QStringList row2{grid.Cell(3, 2), grid.Cell(4, 2), grid.Cell(5, 2), grid.Cell(6, 2)};
+  EXPECT_EQ(row2, QStringList({"OL", "25.0", "OL", "C"}));
+  EXPECT_EQ(grid.Cell(4, 3), QStringLiteral("OL"));
+  EXPECT_EQ(grid.Cell(5, 1), QStringLiteral("16.7"));
+  EXPECT_EQ(Y(0, 1), null_);
+  EXPECT_EQ(Y(2, 1), null_);
+  EXPECT_FLOAT_EQ(Y(1, 1), 25.0f);
+  EXPECT_EQ(Y(1, 2), null_);
+  EXPECT_FLOAT_EQ(Y(0, 2), 60.0f);
+}
+
+TEST_F(DataLoggerWindow, YRangeFollowsTheExtremesOrKeepsTheSettings) {
+  Records.AppSettings.MinScale = -10;
+  Records.AppSettings.MaxScale = 50;
+  Show({Records_({Record(853, 200), Record(124, 150)}), Records_({Record(1000, 1400)}), Records_({})});
+  EXPECT_NEAR(Chart().ManualMaxY(), 103.83, 1e-4);
+  EXPECT_EQ(Window()->lblT1MAX->text(), FormatLongTime(Records.DataSetTable.StartTime[0]) + "\t85.3");
+
+  Window()->ShowDataSet(1);
+  EXPECT_EQ(Chart().ManualMaxY(), 50.0);
+  EXPECT_EQ(Chart().ManualMinY(), -10.0);
+  EXPECT_EQ(Window()->lbltdMIN->text(), QStringLiteral("00:00:00\tOL"));
+
+  Window()->ShowDataSet(2);
+  const TStringGrid& grid = *Window()->Grid1;
+  EXPECT_EQ(grid.RowCount(), 2);
+  EXPECT_EQ(grid.Cell(1, 0), QStringLiteral("DATE"));
+  EXPECT_TRUE(grid.Cell(0, 1).isEmpty());
+  for (int s = 0; s < 3; ++s)
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(Y(s, p), null_);
+}
+
+TEST_F(DataLoggerWindow, ClickOnARecordMovesAndLabelsTheCursorLine) {
+  Show({Records_({Record(400, 200), Record(410, 210), Record(420, 220)})});
+  const auto& state = Chart().State();
+  EXPECT_DOUBLE_EQ(state.VertLineAnnotation().at(0), Chart().XDataII(0, 0));
+  TStringGrid& grid = *Window()->Grid1;
+  grid.SetRow(3);
+  Window()->Grid1Click();
+  EXPECT_DOUBLE_EQ(state.VertLineAnnotation().at(0), Chart().XDataII(0, 2));
+  EXPECT_EQ(QString::fromStdU16String(state.VertLineAnnotationText().items.at(0)),
+            grid.Cell(2, 3) + " T:42.0");
+}
+
+// Showing a set processes messages once; nothing there may replace or free the table under it.
+TEST_F(DataLoggerWindow, NothingReentersShowingASet) {
+  Show({Records_({Record(400, 200)}), Records_({Record(500, 300), Record(510, 310)})});
+  QPointer<TfrmDataLogger> window = Window();
+  const int opens = Host.Open.Runs;
+  Clock.After(0, [&] {
+    window->Grid2->SetRow(1);
+    window->Grid2Click();
+    window->Frame()->close();
+    Logger->OpenRecFile();
+    Logger->DataLogger1Click();
+  });
+  window->ShowDataSet(1);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->Grid1->RowCount(), 3);
+  EXPECT_EQ(window->Grid1->Cell(3, 1), QStringLiteral("50.0"));
+  EXPECT_EQ(Host.Open.Runs, opens);
+  EXPECT_TRUE(Meter.Writes().empty());
+  EXPECT_TRUE(Records.DataSetTable.HasData);
+  EXPECT_FALSE(Exchange.Busy());
+}
+
+TEST_F(DataLoggerWindow, ClosingFreesTheTable) {
+  Show({Records_({Record(400, 200)})});
+  Window()->Frame()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Window(), nullptr);
+  const TDataSetTable& table = Records.DataSetTable;
+  EXPECT_FALSE(table.HasData);
+  EXPECT_TRUE(table.ImageCopy.empty());
+  EXPECT_TRUE(table.RecordCount.empty());
+  EXPECT_TRUE(table.StartTime.empty());
+}
+
+}  // namespace

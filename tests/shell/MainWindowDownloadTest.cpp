@@ -1,0 +1,101 @@
+// The main window while the memory download runs, on a fake meter and virtual time: the commands
+// that could disturb it are disabled and refuse to run, all come back afterwards, and a
+// termination signal ends the download before the program closes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QTimer>
+#include <QToolButton>
+#include <csignal>
+
+#include "FakeLoggingMeter.h"
+#include "MainWindowOnFakePorts.h"
+#include "TerminationSignals.h"
+#include "UDataLogger.h"
+#include "UPanel.h"
+
+namespace {
+
+// A memory of 32 blocks without data sets.
+Bytes EmptyMemory() {
+  Bytes memory(256, 0x00);
+  memory[12] = 0x07;
+  memory[13] = 0xFF;
+  return memory;
+}
+
+class MainWindowDownload : public MainWindowOnFakePorts {
+ protected:
+  void SetUp() override {
+    meter_.OnCommand('K').Reply(20, Text("527\r"));
+    Bytes version(11, 0x30);
+    version[10] = 200;
+    meter_.OnCommand('V').Reply(30, version);
+    Start("M", true);
+    main->TerminateApplication = [this] { ++terminations_; };
+    ASSERT_TRUE(records.MeterLink.Connected);
+  }
+  int Sent(char letter) const {
+    int n = 0;
+    for (const Bytes& w : meter_.Writes()) n += w == CommandBytes(static_cast<uint8_t>(letter));
+    return n;
+  }
+  std::vector<QObject*> Commands() const {
+    return {main->DataLogger1,   main->btnDataLogger,      main->Open1, main->SpeedButton1,
+            main->ControlPanel1, main->ComboBoxDeviceName, main->Exit1};
+  }
+  static bool Enabled(QObject* command) {
+    if (auto* action = qobject_cast<QAction*>(command)) return action->isEnabled();
+    return static_cast<QWidget*>(command)->isEnabled();
+  }
+
+  FakeDevice& meter_ = devices.Add("M");
+  FakeLoggingMeter memory_{meter_, EmptyMemory()};
+  int terminations_ = 0;
+};
+
+TEST_F(MainWindowDownload, CommandsThatCouldDisturbItAreDisabledAndRefused) {
+  // View > Control Panel would ask the meter for its version if it made the panel anew.
+  records.OpenWindows.Panel->Frame()->close();
+  const int versionsBefore = Sent('V');
+  std::vector<bool> enabledDuring;
+  clock.After(1500, [&] {
+    for (QObject* command : Commands()) enabledDuring.push_back(Enabled(command));
+    main->Exit1->trigger();
+    main->close();
+    main->ControlPanel1Click();
+    main->ComboBoxDeviceNameChange();
+    main->DataLogger1Click();
+  });
+  main->DataLogger1->trigger();
+
+  EXPECT_EQ(enabledDuring, std::vector<bool>(Commands().size(), false));
+  EXPECT_EQ(Sent('c'), 1);
+  EXPECT_EQ(Sent('y'), 32);
+  EXPECT_EQ(Sent('V'), versionsBefore);
+  EXPECT_EQ(records.OpenWindows.Panel, nullptr);
+  EXPECT_EQ(terminations_, 0);
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(meter_.OpenCount(), 1);
+  for (QObject* command : Commands()) EXPECT_TRUE(Enabled(command)) << command->objectName().toStdString();
+  EXPECT_TRUE(main->Comm2.HasOnRxChar());
+}
+
+TEST_F(MainWindowDownload, TerminationSignalEndsItThenClosesTheProgram) {
+  const auto closeOnSignals = CloseOnTerminationSignals(*main);
+  clock.After(1500, [] {
+    std::raise(SIGTERM);
+    QCoreApplication::processEvents();
+  });
+  main->DataLogger1->trigger();
+  EXPECT_LT(Sent('y'), 32);
+  EXPECT_EQ(terminations_, 0) << "the port is given back first";
+  EXPECT_TRUE(main->Comm2.HasOnRxChar());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(terminations_, 1);
+  EXPECT_FALSE(main->Comm2.Active());
+}
+
+}  // namespace
