@@ -117,14 +117,12 @@ TEST_F(FileCommandsTest, GraphWindowsSaveTheirPointsTheRealTimeGraphOnlyThosePlo
   EXPECT_EQ(dialogs.Save.InitialDir, records.AppSettings.DataFolder);
 
   records.AppSettings.DataFolder.clear();
-  SetProgramFolderForTesting(folder.path() + QStringLiteral("/program"));
   Activate(MakeGraph(10, QStringLiteral("/data/opened.ghf")));
   dialogs.Save.Answers = {Path("opened.txt")};
   AnswerModals({Range({})});
   commands.Save1Click();
   EXPECT_EQ(Lines(Path("opened.txt")).size(), 10);
-  EXPECT_EQ(dialogs.Save.InitialDir, folder.path() + QStringLiteral("/program/"));
-  SetProgramFolderForTesting(QString());
+  EXPECT_EQ(dialogs.Save.InitialDir, ProgramFolder() + QLatin1Char('/'));
 }
 
 TEST_F(FileCommandsTest, ListWindowsSaveTheirGridTheRealTimeListToo) {
@@ -140,6 +138,45 @@ TEST_F(FileCommandsTest, ListWindowsSaveTheirGridTheRealTimeListToo) {
         << caption.toStdString();
   }
   EXPECT_EQ(dialogs.Save.DefaultExt, QStringLiteral("TXT"));
+}
+
+// The data-logger window asks what to save: the collection goes to the logger, a single data set
+// is its record table, a graph file its chart (never with the real-time flag).
+TEST_F(FileCommandsTest, TheDataLoggerWindowAsksWhatToSave) {
+  TfrmDataLogger* logger = MakeDataLogger(4, 6);
+  QStringList texts;
+  AnswerModals({[&texts](QWidget* modal) {
+    auto* choice = qobject_cast<TfrmOpenSave*>(modal);
+    texts << choice->windowTitle() << choice->btnOpenSets->text() << choice->btnOpenSingleSet->text()
+          << choice->btnOpenGraph->text();
+    choice->btnOpenSets->click();
+  }});
+  dialogs.Save.FileName = QStringLiteral("last.txt");
+  commands.Save1Click();
+  EXPECT_EQ(texts, (QStringList{"Save File", "Save all data sets to a data set collection file(*.REC)",
+                                "Save a single data set(*.TXT,*.CSV)", "Save Graph File(*.GHF)"}));
+  EXPECT_EQ(host.SaveRecCalls, 1);
+  EXPECT_TRUE(dialogs.Save.FileName.isEmpty());
+
+  dialogs.Save.Answers = {Path("set.txt")};
+  AnswerModals({Choose(7), Range({})});
+  commands.Save1Click();
+  EXPECT_EQ(Lines(Path("set.txt")).size(), 4);
+  EXPECT_EQ(Lines(Path("set.txt")).value(0).section(QLatin1Char('\t'), 0, 0), QStringLiteral("d1c1"));
+
+  // All of the chart's points although a real-time graph plotted fewer.
+  records.RealTimePlot.PointCount = 2;
+  dialogs.Save.Answers = {Path("chart.csv")};
+  AnswerModals({Choose(9), Range({})});
+  commands.Save1Click();
+  EXPECT_EQ(Lines(Path("chart.csv")).size(), 6);
+
+  AnswerModals({Choose(2)});
+  commands.Save1Click();
+  EXPECT_EQ(host.SaveRecCalls, 1);
+  EXPECT_TRUE(frmOpenSave.isNull());
+  EXPECT_TRUE(boxes.Messages.empty());
+  EXPECT_EQ(area->currentSubWindow()->widget(), logger);
 }
 
 TEST_F(FileCommandsTest, TheExtensionDecidesWhatAGraphBecomes) {
