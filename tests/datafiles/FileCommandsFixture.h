@@ -129,6 +129,16 @@ class FileCommandsTest : public ::testing::Test, public WithTestApp {
       button->click();
     };
   }
+  // Notes the choice dialog's caption and button texts into `texts`, then chooses `result`.
+  static std::function<void(QWidget*)> ReadChoices(QStringList& texts, int result) {
+    return [&texts, result](QWidget* modal) {
+      auto* choice = qobject_cast<TfrmOpenSave*>(modal);
+      ASSERT_NE(choice, nullptr);
+      texts << choice->windowTitle() << choice->btnOpenSets->text() << choice->btnOpenSingleSet->text()
+            << choice->btnOpenGraph->text();
+      Choose(result)(modal);
+    };
+  }
   static std::function<void(QWidget*)> Range(RangeAnswer answer, bool ok = true) {
     return [answer, ok](QWidget* modal) {
       auto* scope = qobject_cast<TfrmScope*>(modal);

@@ -47,12 +47,7 @@ TEST_F(FileCommandsTest, CancelInEitherDialogDoesNothing) {
 
 TEST_F(FileCommandsTest, OpenOffersItsChoicesAndHandsCollectionsToTheLogger) {
   QStringList texts;
-  AnswerModals({[&texts](QWidget* modal) {
-    auto* choice = qobject_cast<TfrmOpenSave*>(modal);
-    texts << choice->windowTitle() << choice->btnOpenSets->text() << choice->btnOpenSingleSet->text()
-          << choice->btnOpenGraph->text();
-    choice->btnOpenSets->click();
-  }});
+  AnswerModals({ReadChoices(texts, 1)});
   commands.Open1Click();
   EXPECT_EQ(texts, (QStringList{"Open File", "Open a data set collection file(*.rec)",
                                 "Open a data set(*.TXT,*.CSV)", "Open a Graph File(*.GHF)"}));
@@ -75,13 +70,10 @@ TEST_F(FileCommandsTest, DecimalCommaHidesCsvYetATypedCsvNameWritesCommas) {
             QStringLiteral("TXT file(*.txt,data seperated by tab)|*.txt;*.TXT|All files (*.*)|*.*"));
   EXPECT_EQ(SaveGraphFilter(),
             QStringLiteral("Graph file(*.ghf)|*.GHF|TXT file(*.txt,data seperated by tab)|*.TXT"));
-  QString singleSet;
-  AnswerModals({[&singleSet](QWidget* modal) {
-    singleSet = qobject_cast<TfrmOpenSave*>(modal)->btnOpenSingleSet->text();
-    qobject_cast<TfrmOpenSave*>(modal)->Button1->click();
-  }});
+  QStringList texts;
+  AnswerModals({ReadChoices(texts, 2)});
   commands.Open1Click();
-  EXPECT_EQ(singleSet, QStringLiteral("Open a data set(*.TXT)"));
+  EXPECT_EQ(texts.value(2), QStringLiteral("Open a data set(*.TXT)"));
 
   TfrmGraph* graph = MakeGraph(2);
   dialogs.Save.Answers = {Path("typed.csv")};
@@ -145,12 +137,7 @@ TEST_F(FileCommandsTest, ListWindowsSaveTheirGridTheRealTimeListToo) {
 TEST_F(FileCommandsTest, TheDataLoggerWindowAsksWhatToSave) {
   TfrmDataLogger* logger = MakeDataLogger(4, 6);
   QStringList texts;
-  AnswerModals({[&texts](QWidget* modal) {
-    auto* choice = qobject_cast<TfrmOpenSave*>(modal);
-    texts << choice->windowTitle() << choice->btnOpenSets->text() << choice->btnOpenSingleSet->text()
-          << choice->btnOpenGraph->text();
-    choice->btnOpenSets->click();
-  }});
+  AnswerModals({ReadChoices(texts, 1)});
   dialogs.Save.FileName = QStringLiteral("last.txt");
   commands.Save1Click();
   EXPECT_EQ(texts, (QStringList{"Save File", "Save all data sets to a data set collection file(*.REC)",
