@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextCodec>
+#include <algorithm>
+#include <cstring>
 
 #include "NumberFormat.h"
 #include "SystemServices.h"
@@ -82,78 +84,57 @@ bool TextFileWriter::Commit() {
 // ---- Reading ------------------------------------------------------------------------------------
 
 TextRowReader::TextRowReader(QChar separator, int maxRows)
-    : separator_(separator), maxRows_(maxRows < 0 ? 0 : maxRows), decoder_(LocaleCodec().makeDecoder()) {}
+    : separator_(separator), maxRows_(maxRows < 0 ? 0 : maxRows), codec_(&LocaleCodec()) {}
 
 TextRowReader::~TextRowReader() = default;
 
+namespace {
+// No encoding the locale may have spends more than four bytes on a character, so this many bytes
+// without a line end hold more characters than a line is read for.
+constexpr int kLongLineBytes = 4 * (kMaxTextLineLength + 1) + 4;
+}  // namespace
+
 bool TextRowReader::Feed(const char* bytes, int length) {
-  if (stopped_) return false;
-  const QString text = decoder_->toUnicode(bytes, length);
-  FeedText(text.constData(), text.size());
+  int i = 0;
+  while (i < length && !stopped_) {
+    // In every encoding a locale may use, byte 10 is the line feed and nothing else.
+    const char* lf = static_cast<const char*>(memchr(bytes + i, '\n', static_cast<size_t>(length - i)));
+    const int end = lf ? static_cast<int>(lf - bytes) : length;
+    raw_.append(bytes + i, std::min(end - i, kLongLineBytes - raw_.size()));
+    i = end;
+    if (raw_.size() >= kLongLineBytes) {
+      ReadLine(false);
+    } else if (lf) {
+      ++i;
+      ReadLine(true);
+    }
+  }
   return !stopped_;
 }
 
 void TextRowReader::Finish() {
-  if (stopped_) return;
-  if (pendingCr_) {
-    // A CR that no LF followed is part of the line.
-    pendingCr_ = false;
-    if (lineLength_ == kMaxTextLineLength) {
-      EndLine(true);
-      return;
-    }
-    line_ += QLatin1Char('\r');
-  }
-  if (lineStarted_) EndLine(false);
+  if (!stopped_ && !raw_.isEmpty()) ReadLine(false);
   stopped_ = true;
 }
 
-void TextRowReader::FeedText(const QChar* text, int length) {
-  int i = 0;
-  while (i < length && !stopped_) {
-    const QChar c = text[i];
-    if (c == QLatin1Char('\n')) {
-      pendingCr_ = false;  // CR LF: the CR belongs to the line end
-      ++i;
-      EndLine(false);
-      continue;
-    }
-    if (pendingCr_) {
-      // The CR before this character was no line end: it is text of the line.
-      pendingCr_ = false;
-      if (lineLength_ == kMaxTextLineLength) {
-        EndLine(true);
-        return;
-      }
-      line_ += QLatin1Char('\r');
-      ++lineLength_;
-    }
-    lineStarted_ = true;
-    if (c == QLatin1Char('\r')) {
-      pendingCr_ = true;
-      ++i;
-      continue;
-    }
+bool TextRowReader::ReadLine(bool endedByLf) {
+  QString line = codec_->toUnicode(raw_);
+  raw_.clear();
+  // CR LF ends a line as LF alone does; a CR anywhere else is text of the line.
+  if (endedByLf && line.endsWith(QLatin1Char('\r'))) line.chop(1);
+  int characters = 0;
+  for (int i = 0; i < line.size(); ++i) {
     // The low half of a pair goes with its high half and is no character of its own.
-    const bool continuesPair =
-        c.isLowSurrogate() && !line_.isEmpty() && line_.at(line_.size() - 1).isHighSurrogate();
-    if (!continuesPair) {
-      if (lineLength_ == kMaxTextLineLength) {
-        EndLine(true);
-        return;
-      }
-      ++lineLength_;
+    if (line.at(i).isLowSurrogate() && i > 0 && line.at(i - 1).isHighSurrogate()) continue;
+    if (++characters > kMaxTextLineLength) {
+      line.truncate(i);
+      return EndLine(line, true);
     }
-    line_ += c;
-    ++i;
   }
+  return EndLine(line, false);
 }
 
-bool TextRowReader::EndLine(bool cut) {
-  const QString line = std::move(line_);
-  line_ = QString();
-  lineLength_ = 0;
-  lineStarted_ = false;
+bool TextRowReader::EndLine(const QString& line, bool cut) {
   int at = line.indexOf(separator_);
   if (at < 0 || static_cast<int>(rows_.size()) >= maxRows_) {
     full_ = at >= 0;

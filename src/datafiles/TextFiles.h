@@ -12,7 +12,7 @@
 #include "DateTime.h"
 
 class QSaveFile;
-class QTextDecoder;
+class QTextCodec;
 class QTextEncoder;
 
 // Comma when the file name's own extension (not a folder's) is "csv" in any letter case, tab
@@ -86,17 +86,16 @@ class TextRowReader {
   bool Full() const { return full_; }
 
  private:
-  void FeedText(const QChar* text, int length);
-  // Ends the line being read; false when reading stops with it.
-  bool EndLine(bool cut);
+  // Decodes one line's bytes and reads the line; false when reading stops with it.
+  bool ReadLine(bool endedByLf);
+  bool EndLine(const QString& line, bool cut);
 
   QChar separator_;
   int maxRows_;
-  std::unique_ptr<QTextDecoder> decoder_;
-  QString line_;
-  int lineLength_ = 0;      // in characters (a pair of surrogates is one)
-  bool pendingCr_ = false;  // a CR that ends the line if LF follows
-  bool lineStarted_ = false;
+  QTextCodec* codec_;
+  // The bytes of the line being read. Lines are decoded whole, so a character (or a broken byte
+  // sequence) cut apart by two pieces of input reads as if it came in one.
+  QByteArray raw_;
   bool stopped_ = false;
   bool full_ = false;
   std::vector<TextRow> rows_;

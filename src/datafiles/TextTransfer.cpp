@@ -25,6 +25,22 @@ namespace {
 int BarMaximum(const RowRange& range) {
   return static_cast<int>(std::min<int64_t>(range.Count(), std::numeric_limits<int>::max()));
 }
+
+// The bar follows the line counter in steps it can show: a bar is a few hundred pixels wide, and
+// moving it a million times costs more than writing the lines.
+class BarPosition {
+ public:
+  BarPosition(QProgressBar& bar, int maximum)
+      : bar_(bar), maximum_(maximum), step_(std::max(1, maximum / 1000)) {}
+  void Set(int line) {
+    if (line % step_ == 0 || line == maximum_) bar_.setValue(line);
+  }
+
+ private:
+  QProgressBar& bar_;
+  int maximum_;
+  int step_;
+};
 }  // namespace
 
 void FileCommands::ExportGraphText(PESGraph& chart, const QString& fileName, QChar separator, bool realTime) {
@@ -48,6 +64,7 @@ void FileCommands::ExportGraphText(PESGraph& chart, const QString& fileName, QCh
   progress->Progress1->setRange(0, BarMaximum(*range));
   progress->Progress1->setValue(0);
   progress->SetModalResult(0);
+  BarPosition bar(*progress->Progress1, BarMaximum(*range));
 
   TextFileWriter file(fileName);
   if (!file.Open()) return;
@@ -57,7 +74,7 @@ void FileCommands::ExportGraphText(PESGraph& chart, const QString& fileName, QCh
   const int64_t last = std::min<int64_t>(range->To, points);
   for (int64_t p = range->From - 1; p < last; ++p) {
     const int i = static_cast<int>(p);
-    progress->Progress1->setValue(++line);
+    bar.Set(++line);
     AppendGraphPointLine(file.Text(), chart.XDataII(0, i),
                          {chart.YData(0, i), chart.YData(1, i), chart.YData(2, i)}, unit, separator);
     file.LineAdded();
@@ -88,6 +105,7 @@ void FileCommands::ExportGrid(TStringGrid& grid) {
   progress->ProgressBar1->setValue(0);
   progress->show();
   progress->SetModalResult(0);
+  BarPosition bar(*progress->ProgressBar1, BarMaximum(*range));
 
   TextFileWriter file(fileName);
   if (!file.Open()) return;
@@ -96,7 +114,7 @@ void FileCommands::ExportGrid(TStringGrid& grid) {
   std::vector<QString> fields(static_cast<size_t>(std::max(columns - 1, 0)));
   int line = 0;
   for (int64_t r = range->From; r <= range->To; ++r) {
-    progress->ProgressBar1->setValue(++line);
+    bar.Set(++line);
     for (int c = 1; c < columns; ++c) fields[c - 1] = grid.Cell(c, static_cast<int>(r));
     AppendTextLine(file.Text(), fields.data(), columns - 1, separator);
     file.LineAdded();

@@ -28,6 +28,69 @@ TMeterFrame TMeterFrame::FromBytes(const uint8_t* frame) {
   return f;
 }
 
+// ---- Decoding the live frame's fields -----------------------------------------------------------
+
+namespace {
+// Limits in tenths of the display unit.
+constexpr uint16_t kOverloadAbove = 50000;
+constexpr uint16_t kHumidityAbove = 999;
+constexpr uint16_t kTemperatureAbove = 2200;
+constexpr uint16_t kTemperatureBelow = 250;  // magnitude of the lowest negative reading
+constexpr uint16_t kDewPointAbove = 2200;
+constexpr double kOverloadValue = 999.9;
+
+TLiveChannel Overloaded(bool negative) {
+  TLiveChannel c;
+  c.Value = kOverloadValue;
+  c.Overload = true;
+  c.Negative = negative;
+  return c;
+}
+}  // namespace
+
+void DecodeStatus1Bits(uint8_t s, TMeterStatus& status) {
+  status.MaxMinMode = s & 0x03;
+  status.Hold = (s & 0x04) != 0;
+  status.Celsius = (s & 0x08) == 0;
+  status.RecOn = (s & 0x10) != 0;
+  status.DewMode = (s & 0x20) != 0;
+  status.AutoOff = (s & 0x40) != 0;
+  status.LowBattery = (s & 0x80) != 0;
+}
+
+void DecodeStatus2Bits(uint8_t s, TLiveReading& reading) {
+  reading.Status.RecFlashing = (s & 0x01) != 0;
+  reading.Temperature.Negative = (s & 0x20) != 0;
+  reading.DewPoint.Negative = (s & 0x80) != 0;
+}
+
+// Values are r / 10 rather than r × 0.1: the same reading, without the 0.30000000000000004 kind.
+TLiveChannel HumidityReading(uint16_t raw) {
+  if (raw > kOverloadAbove) return Overloaded(false);
+  TLiveChannel c;
+  c.Value = raw / 10.0;
+  c.OutOfRange = raw > kHumidityAbove;
+  return c;
+}
+
+TLiveChannel TemperatureReading(uint16_t raw, bool negative) {
+  if (raw > kOverloadAbove) return Overloaded(negative);
+  TLiveChannel c;
+  c.Negative = negative;
+  c.Value = negative ? -(raw / 10.0) : raw / 10.0;
+  c.OutOfRange = negative ? raw > kTemperatureBelow : raw > kTemperatureAbove;
+  return c;
+}
+
+TLiveChannel DewPointReading(uint16_t raw, bool negative, bool rhOverload, bool temperatureOverload) {
+  if (raw > kOverloadAbove || rhOverload || temperatureOverload) return Overloaded(negative);
+  TLiveChannel c;
+  c.Negative = negative;
+  c.OutOfRange = raw > kDewPointAbove;
+  c.Value = negative ? -(raw / 10.0) : raw / 10.0;
+  return c;
+}
+
 size_t LiveFrameLength(uint8_t protocolVersion) { return protocolVersion == 100 ? 10 : 11; }
 
 uint8_t MeterFrameChecksum(const uint8_t* frame) {

@@ -1,6 +1,7 @@
 #pragma once
 // The two frames of the meter's protocol: the 10-byte command frame the program sends, and the
-// live frame the meter streams (11 bytes with a checksum, 10 bytes without one for protocol 100).
+// live frame the meter streams (11 bytes with a checksum, 10 bytes without one for protocol 100),
+// with the decoding of the live frame's fields.
 // Cutting live frames out of received bytes is kept free of any port: the receive handler, its
 // benchmark and the fuzz targets run the same cutting.
 #include <array>
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "SharedRecords.h"
 
 class TComPort;
 
@@ -40,6 +43,19 @@ struct TMeterFrame {
   // Reads the fields from a frame area of at least 10 bytes.
   static TMeterFrame FromBytes(const uint8_t* frame);
 };
+
+// ---- Decoding the live frame's fields: pure functions, for the panel and the real-time windows.
+
+// Status byte 1 into the status fields (MaxMinMode to LowBattery); the others keep their values.
+void DecodeStatus1Bits(uint8_t status1, TMeterStatus& status);
+// Status byte 2: RecFlashing and the sign flags of temperature and dew point.
+void DecodeStatus2Bits(uint8_t status2, TLiveReading& reading);
+
+// The three readings from their raw tenths. An overload reads 999.9; a reading beyond the meter's
+// range is marked out of range. The dew point is overloaded also when %RH or the temperature is.
+TLiveChannel HumidityReading(uint16_t raw);
+TLiveChannel TemperatureReading(uint16_t raw, bool negative);
+TLiveChannel DewPointReading(uint16_t raw, bool negative, bool rhOverload, bool temperatureOverload);
 
 // The live frame's length in force: protocol 100 sends the 10-byte form.
 size_t LiveFrameLength(uint8_t protocolVersion);

@@ -19,11 +19,15 @@ LiveMonitor::LiveMonitor(const MonitorServices& services, QMdiArea& mdiArea)
 
 // ---- Live panel ----------------------------------------------------------------------------------
 
-void LiveMonitor::DisplayFrame(const std::array<uint8_t, 11>& frame) {
-  model_.DisplayFrame(frame.data(), 10);
+void LiveMonitor::ShowOnPanel(const TPanelView& view) {
+  if (TfrmPanel* panel = records_.OpenWindows.Panel) panel->Apply(view);
 }
 
-void LiveMonitor::flashTimerTimer() { model_.flashTimerTimer(); }
+void LiveMonitor::DisplayFrame(const std::array<uint8_t, 11>& frame) {
+  ShowOnPanel(model_.DisplayFrame(frame.data(), 10));
+}
+
+void LiveMonitor::flashTimerTimer() { ShowOnPanel(model_.flashTimerTimer()); }
 
 bool LiveMonitor::PanelOpen() const { return records_.OpenWindows.Panel != nullptr; }
 
@@ -35,6 +39,9 @@ void LiveMonitor::CreatePanel() {
   auto* panel = new TfrmPanel(services_, mdiArea_.window());
   records_.OpenWindows.Panel = panel;
   panel->ShowInMdiArea(mdiArea_);
+  // A new panel shows only its design pictures until the model draws; a steady reading would
+  // leave it blank and without its indicators, so the next frame is drawn in full.
+  model_.ForgetPreviousFrame();
 }
 
 void LiveMonitor::BlankDisplays() {
@@ -51,9 +58,6 @@ void LiveMonitor::ControlPanel1Click() {
   }
   CreatePanel();
   services_.Host.SetControlPanelChecked(true);
-  // A new panel shows only its design pictures until the decoders draw; a steady reading would
-  // leave it blank and without its indicators, so the next frame is drawn in full.
-  model_.ForgetPreviousFrame();
   // Made-up reply: not the model number, so the identification falls back to the configured model
   // and asks for the protocol version again. Its result is of no use here.
   IdentifyMeter(services_.Link, records_.AppSettings, QByteArrayLiteral("733"));

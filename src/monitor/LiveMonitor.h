@@ -59,6 +59,7 @@ class LiveMonitor final : public LiveViews {
   void cmbMinuteChange(QComboBox& cmbMinute, QComboBox& cmbSecond);
 
  private:
+  void ShowOnPanel(const TPanelView& view);
   TfrmList* ShowNewRealTimeList();
   void ShowRunControls(bool running);
 

@@ -1,16 +1,20 @@
 #pragma once
-// The live panel model: every accepted meter frame becomes the live reading and the pictures of
-// the panel's displays and indicators. The decoding itself is plain functions over the frame's
-// bytes, so each rule can be checked on its own; PanelModel applies them to the shared records and
-// draws on the panel window while one is open.
+// The live panel model: every accepted meter frame becomes the live reading and what the panel's
+// displays and indicators show. The frame's fields are decoded by the link's pure functions; the
+// digits of the displays are plain functions here, so each rule can be checked on its own.
+// PanelModel applies them to the shared records and returns what the panel window is to show,
+// which the window applies to its pictures.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "MeterFrames.h"
+#include "PanelArt.h"
 #include "SharedRecords.h"
 
+class QString;
 class RealTimeGraphControl;
-class TfrmPanel;
 
 // Picture indexes of LcdImages beyond the digits 0 to 9.
 constexpr int kLcdMinus = 10;  // also the overload dash
@@ -20,19 +24,6 @@ constexpr int kLcdBlank = 11;
 using MainDigitIndexes = std::array<int, 5>;
 using SubDigitIndexes = std::array<int, 4>;
 
-// A value field of the frame: unsigned 16-bit, high byte first, in tenths.
-uint16_t FrameValue(const uint8_t* frame, int highByte);
-
-// Status byte 1 into the status fields (MaxMinMode to LowBattery).
-void DecodeStatus1Bits(uint8_t status1, TMeterStatus& status);
-// Status byte 2: RecFlashing and the sign flags of temperature and dew point.
-void DecodeStatus2Bits(uint8_t status2, TLiveReading& reading);
-
-// The three readings from their raw tenths. `Negative` is carried over from the channel given.
-TLiveChannel HumidityReading(uint16_t raw);
-TLiveChannel TemperatureReading(uint16_t raw, bool negative);
-TLiveChannel DewPointReading(uint16_t raw, bool negative, bool rhOverload, bool temperatureOverload);
-
 // What the displays show for a reading decoded from `raw`.
 MainDigitIndexes MainDisplayDigits(uint16_t raw, const TLiveChannel& reading);
 SubDigitIndexes SubDisplayDigits(uint16_t raw, const TLiveChannel& reading);
@@ -41,30 +32,47 @@ SubDigitIndexes SubDisplayDigits(uint16_t raw, const TLiveChannel& reading);
 // so a press across midnight comes out negative and counts as short.
 char MaxMinKeyLetter(double pressTimeOfDay, double releaseTimeOfDay);
 
+// What the panel window is to show after a frame or a blink: only what changes. A display or an
+// indicator left empty stays as the panel shows it.
+struct TPanelView {
+  std::optional<MainDigitIndexes> Main;
+  std::optional<SubDigitIndexes> Sub;
+  std::array<std::optional<bool>, PanelArt::kIndicatorCount> Indicators{};
+
+  std::optional<bool> Indicator(PanelArt::Indicator which) const {
+    return Indicators[static_cast<size_t>(which)];
+  }
+};
+
 class PanelModel {
  public:
   PanelModel(TSharedRecords& records, RealTimeGraphControl& graph);
 
-  // One frame from the receive handler; bytes 0 to 9 are read, shorter input is ignored.
-  void DisplayFrame(const uint8_t* frame, size_t length);
+  // One frame from the receive handler; bytes 0 to 9 are read, shorter input is ignored. The live
+  // reading is updated whether a panel is open or not; what the panel shows only while it is.
+  TPanelView DisplayFrame(const uint8_t* frame, size_t length);
   // The 500 ms blink of MAX/MIN and REC.
-  void flashTimerTimer();
+  TPanelView flashTimerTimer();
 
-  // Forget the previous frame, so the next one is drawn in full (a panel window that was just
-  // created shows its design pictures until then).
+  // A new panel window shows its design pictures (indicators off): the next frame is drawn in
+  // full, and blinking starts from indicators off.
   void ForgetPreviousFrame();
 
-  // Run only by DisplayFrame, in this order; public so each step can be followed on its own.
-  void DecodeStatus1(const uint8_t* frame);
-  void DecodeStatus2(const uint8_t* frame);
-  void DecodeHumidity(const uint8_t* frame);
-  void DecodeTemperature(const uint8_t* frame);
-  void DecodeDewPoint(const uint8_t* frame);
-
  private:
-  TfrmPanel* Panel() const;
+  bool PanelOpen() const;
   void SwitchUnit(const QString& from, const QString& to);
+  void Show(TPanelView& view, PanelArt::Indicator which, bool shown);
+  bool Shown(PanelArt::Indicator which) const;
+
+  // Run by DisplayFrame, in this order, for the fields that changed.
+  void DecodeStatus1(const TMeterFrame& frame, TPanelView& view);
+  void DecodeStatus2(const TMeterFrame& frame, TPanelView& view);
+  void DecodeHumidity(const TMeterFrame& frame, TPanelView& view);
+  void DecodeTemperature(const TMeterFrame& frame, TPanelView& view);
+  void DecodeDewPoint(const TMeterFrame& frame, TPanelView& view);
 
   TSharedRecords& records_;
   RealTimeGraphControl& graph_;
+  // The indicators as this model has shown them on the panel.
+  std::array<bool, PanelArt::kIndicatorCount> shown_{};
 };

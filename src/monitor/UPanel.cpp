@@ -72,7 +72,9 @@ TfrmPanel::TfrmPanel(const MonitorServices& services, QWidget* owner)
   imgPoint = Picture(PanelArt::MainPointPlace(), PanelArt::MainPointPicture(), true);
   imgPoint2 = Picture(PanelArt::SubPointPlace(), PanelArt::SubPointPicture(), true);
   auto indicator = [this](Indicator which) {
-    return Picture(PanelArt::IndicatorPlace(which), PanelArt::IndicatorPicture(which), false);
+    QLabel* picture = Picture(PanelArt::IndicatorPlace(which), PanelArt::IndicatorPicture(which), false);
+    indicators_[static_cast<size_t>(which)] = picture;
+    return picture;
   };
   imgMAX = indicator(Indicator::MAX);
   imgMIN = indicator(Indicator::MIN);
@@ -174,6 +176,13 @@ void TfrmPanel::DrawMain(const MainDigitIndexes& digits) {
 
 void TfrmPanel::DrawSub(const SubDigitIndexes& digits) {
   for (int i = 0; i < 4; ++i) SubD[i]->setPixmap(records_.LcdImages.SubDigits[digits[i]]);
+}
+
+void TfrmPanel::Apply(const TPanelView& view) {
+  if (view.Main) DrawMain(*view.Main);
+  if (view.Sub) DrawSub(*view.Sub);
+  for (size_t i = 0; i < indicators_.size(); ++i)
+    if (view.Indicators[i]) indicators_[i]->setVisible(*view.Indicators[i]);
 }
 
 bool TfrmPanel::SendKey(char letter) {

@@ -12,13 +12,11 @@
 #include <functional>
 
 #include "MonitorServices.h"
+#include "PanelArt.h"
 #include "PanelModel.h"
 #include "SharedRecords.h"
 
 class QMdiArea;
-namespace PanelArt {
-enum class KeyCap;
-}
 
 // A key of the meter's front: transparent over the picture, with a hand cursor. Click is the left
 // button released over the key; MouseDown and MouseUp come for any button.
@@ -61,6 +59,8 @@ class TfrmPanel : public QWidget {
 
   void DrawMain(const MainDigitIndexes& digits);
   void DrawSub(const SubDigitIndexes& digits);
+  // Shows what the panel model says changed.
+  void Apply(const TPanelView& view);
 
   // Event handlers, named as the program names them.
   void btnRELClick();
@@ -113,6 +113,7 @@ class TfrmPanel : public QWidget {
   void BecomeWindow(bool stayOnTop);
   void FormClose();
 
+  std::array<QLabel*, PanelArt::kIndicatorCount> indicators_{};  // by PanelArt::Indicator
   MonitorServices services_;
   TSharedRecords& records_;
   QPointer<QWidget> owner_;

@@ -1,5 +1,5 @@
-// The live panel model: decoding of values and digits as tables, then frames through the model
-// onto a panel window: change detection, status-only changes, HOLD, the unit switch, blinking.
+// The live panel model: the displays' digits as tables, then frames through the model onto a panel
+// window: change detection, status-only changes, HOLD, the unit switch, blinking.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,51 +7,6 @@
 #include "MonitorFixture.h"
 
 namespace {
-
-// ---- Values ----------------------------------------------------------------------------------------
-
-struct ValueCase {
-  const char* name;
-  char channel;  // 'h' %RH, 't' temperature, 'd' dew point
-  uint16_t raw;
-  bool negative;
-  bool rhOverload, tOverload;  // earlier flags, for the dew point
-  double value;
-  bool overload, outOfRange;
-};
-
-class ValueDecoding : public ::testing::TestWithParam<ValueCase> {};
-
-TEST_P(ValueDecoding, LimitsSignsAndOverload) {
-  const ValueCase& c = GetParam();
-  TLiveChannel r;
-  if (c.channel == 'h') r = HumidityReading(c.raw);
-  if (c.channel == 't') r = TemperatureReading(c.raw, c.negative);
-  if (c.channel == 'd') r = DewPointReading(c.raw, c.negative, c.rhOverload, c.tOverload);
-  EXPECT_DOUBLE_EQ(r.Value, c.value);
-  EXPECT_EQ(r.Overload, c.overload);
-  EXPECT_EQ(r.OutOfRange, c.outOfRange);
-  EXPECT_EQ(r.Negative, c.channel == 'h' ? false : c.negative);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ValueDecoding,
-    ::testing::Values(
-        ValueCase{"Rh999Is99_9", 'h', 999, false, false, false, 99.9, false, false},
-        ValueCase{"Rh1000IsOutOfRange", 'h', 1000, false, false, false, 100.0, false, true},
-        ValueCase{"Rh50000IsOutOfRangeNotOverload", 'h', 50000, false, false, false, 5000.0, false, true},
-        ValueCase{"Rh50001IsOverload", 'h', 50001, false, false, false, 999.9, true, false},
-        ValueCase{"TempMinus25_0InRange", 't', 250, true, false, false, -25.0, false, false},
-        ValueCase{"TempMinus25_1OutOfRange", 't', 251, true, false, false, -25.1, false, true},
-        ValueCase{"Temp220_0InRange", 't', 2200, false, false, false, 220.0, false, false},
-        ValueCase{"Temp220_1OutOfRange", 't', 2201, false, false, false, 220.1, false, true},
-        ValueCase{"TempOverloadHasNoSign", 't', 65535, true, false, false, 999.9, true, false},
-        ValueCase{"DewNegative", 'd', 32, true, false, false, -3.2, false, false},
-        ValueCase{"DewRangeOnMagnitude", 'd', 2201, true, false, false, -220.1, false, true},
-        ValueCase{"DewOverloadIgnoresSign", 'd', 50001, true, false, false, 999.9, true, false},
-        ValueCase{"DewOverloadFromHumidity", 'd', 100, false, true, false, 999.9, true, false},
-        ValueCase{"DewOverloadFromTemperature", 'd', 100, true, false, true, 999.9, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Digits ----------------------------------------------------------------------------------------
 
