@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "PESGraph.h"
 #include "PosixComPort.h"
+#include "QtBenchmarkMain.h"
 #include "ShowMessage.h"
 #include "SystemServices.h"
 #include "UDataLogger.h"
@@ -62,11 +63,4 @@ BENCHMARK(BM_ShowDataSet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
