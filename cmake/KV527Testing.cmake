@@ -16,14 +16,19 @@ function(kv527_add_gtest name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KV527_PORTS=;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
 endfunction()
 
-# kv527_add_fuzz(NAME SOURCE target.cpp LIBS libs CORPUS dir)
+# kv527_add_fuzz(NAME SOURCE target.cpp LIBS libs CORPUS dir [HEAP_LIMIT factor constant_mb])
 # A libFuzzer target (clang, KV527_FUZZ=ON) and, with every compiler, a replay program
-# that runs each file of the corpus through the same entry point as an ordinary test.
+# that runs each file of the corpus through the same entry point as an ordinary test. The replay
+# fails an input whose heap at its peak exceeds factor × its size + constant_mb (8 × + 64 MB
+# unless given).
 function(kv527_add_fuzz name)
-  cmake_parse_arguments(F "" "SOURCE;CORPUS" "LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "SOURCE;CORPUS" "LIBS;HEAP_LIMIT" ${ARGN})
+  if(NOT F_HEAP_LIMIT)
+    set(F_HEAP_LIMIT 8 64)
+  endif()
   add_executable(${name}_replay ${F_SOURCE} ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
-  target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
-  add_test(NAME ${name}_corpus COMMAND ${name}_replay ${F_CORPUS})
+  target_link_libraries(${name}_replay PRIVATE ${F_LIBS} kv527_heapcount)
+  add_test(NAME ${name}_corpus COMMAND ${name}_replay --heap-limit ${F_HEAP_LIMIT} ${F_CORPUS})
   set_tests_properties(${name}_corpus PROPERTIES TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
   if(KV527_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")

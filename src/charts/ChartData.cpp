@@ -137,7 +137,7 @@ void SetSubsetLabel(ChartState& state, int subset, const QString& text) {
   if (subset < 0 || subset > kMaxIndex) return;
   auto& items = state.SubsetLabels().items;
   if (items.size() <= static_cast<size_t>(subset)) items.resize(static_cast<size_t>(subset) + 1);
-  items[static_cast<size_t>(subset)] = U16(text);
+  items.set(static_cast<size_t>(subset), U16(text));
 }
 
 void SetSubsetColor(ChartState& state, int subset, uint32_t color) {
@@ -185,7 +185,11 @@ bool SetVertLineAnnotationType(ChartState& state, int index, int lineType) {
   return SetAt(state.VertLineAnnotationType(), index, static_cast<uint32_t>(lineType), uint32_t{ltThinSolid});
 }
 bool SetVertLineAnnotationText(ChartState& state, int index, const QString& text) {
-  return SetAt(state.VertLineAnnotationText().items, index, U16(text), std::u16string());
+  if (index < 0 || index > kMaxAnnotations) return false;
+  auto& texts = state.VertLineAnnotationText().items;
+  if (texts.size() <= static_cast<size_t>(index)) texts.resize(static_cast<size_t>(index) + 1);
+  texts.set(static_cast<size_t>(index), U16(text));
+  return true;
 }
 bool SetVertLineAnnotationColor(ChartState& state, int index, uint32_t color) {
   return SetAt(state.VertLineAnnotationColor(), index, color, PEargb(255, 0, 0, 0));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ChartState.h"
 
@@ -75,7 +76,9 @@ QPen LinePen(int lineType, const QColor& color);
 Qt::PenStyle GridPenStyle(int gridStyle);
 
 // Texts of the model as Qt strings and back.
-inline QString QStr(const std::u16string& s) { return QString::fromStdU16String(s); }
+inline QString QStr(std::u16string_view s) {
+  return QString::fromUtf16(s.data(), static_cast<int>(s.size()));
+}
 inline std::u16string U16(const QString& s) { return s.toStdU16String(); }
 
 // The pixel size of ordinary chart text for the chart's FontSize and FontSizeGlobalCntl.

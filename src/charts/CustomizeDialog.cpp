@@ -233,7 +233,7 @@ void TCustomizeDialog::ApplyTo(ChartState& state) const {
     if (colors.size() < n) colors.resize(n, PEargb(255, 0, 0, 0));
     if (types.size() < n) types.resize(n, ltThinSolid);
     for (size_t i = 0; i < n; ++i) {
-      labels[i] = U16(edtSubsetLabel[i]->text());
+      labels.set(i, U16(edtSubsetLabel[i]->text()));
       colors[i] = ChartColorValue(subsetColors_[i]);
       types[i] = static_cast<uint32_t>(cmbSubsetLineType[i]->currentIndex());
     }

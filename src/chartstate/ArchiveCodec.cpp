@@ -22,7 +22,7 @@ void ArchiveWriter::raw(const void* p, size_t n) {
   bytes.insert(bytes.end(), b, b + n);
 }
 
-void ArchiveWriter::string(const std::u16string& s) {
+void ArchiveWriter::string(std::u16string_view s) {
   u8(0xFF);
   u16(0xFFFE);
   const uint64_t n = s.size();
@@ -133,20 +133,19 @@ void ArchiveReader::raw(void* out, size_t n) {
   pos_ += n;
 }
 
-std::u16string ArchiveReader::string() {
-  bool wide = false;
-  uint64_t length = 0;
+ArchiveReader::StringHeader ArchiveReader::stringHeader() {
+  StringHeader h;
   uint8_t b = u8();
   if (b < 0xFF) {
-    length = b;
+    h.length = b;
   } else {
     uint16_t w = u16();
     bool haveLength = false;
     if (w == 0xFFFE) {
-      wide = true;
+      h.wide = true;
       b = u8();
       if (b < 0xFF) {
-        length = b;
+        h.length = b;
         haveLength = true;
       } else {
         w = u16();
@@ -154,29 +153,38 @@ std::u16string ArchiveReader::string() {
     }
     if (!haveLength) {
       if (w < 0xFFFF) {
-        length = w;
+        h.length = w;
       } else {
         const uint32_t d = u32();
         if (d < 0xFFFFFFFFu) {
-          length = d;
+          h.length = d;
         } else {
-          length = u64();
-          if (length > 0x7FFFFFFF) throw ArchiveError("string length out of range");
+          h.length = u64();
+          if (h.length > 0x7FFFFFFF) throw ArchiveError("string length out of range");
         }
       }
     }
   }
-  if (!wide) {
-    need(length);
-    std::u16string s = ansiToUtf16(data_ + pos_, static_cast<size_t>(length));
-    pos_ += static_cast<size_t>(length);
-    return s;
+  need(h.wide ? h.length * 2 : h.length);
+  return h;
+}
+
+void ArchiveReader::stringChars(const StringHeader& h, char16_t* out) {
+  const uint8_t* from = data_ + pos_;
+  const size_t length = static_cast<size_t>(h.length);
+  if (h.wide) {
+    for (size_t i = 0; i < length; ++i) out[i] = static_cast<char16_t>(from[2 * i] | (from[2 * i + 1] << 8));
+    pos_ += length * 2;
+  } else {
+    for (size_t i = 0; i < length; ++i) out[i] = ansiToUtf16(from[i]);
+    pos_ += length;
   }
-  need(length * 2);
-  std::u16string s(static_cast<size_t>(length), u'\0');
-  for (size_t i = 0; i < s.size(); ++i)
-    s[i] = static_cast<char16_t>(data_[pos_ + 2 * i] | (data_[pos_ + 2 * i + 1] << 8));
-  pos_ += static_cast<size_t>(length) * 2;
+}
+
+std::u16string ArchiveReader::string() {
+  const StringHeader h = stringHeader();
+  std::u16string s(static_cast<size_t>(h.length), u'\0');
+  stringChars(h, s.data());
   return s;
 }
 
@@ -229,10 +237,24 @@ void ArchiveReader::doubleArray(std::vector<double>& out) {
 }
 
 void ArchiveReader::stringArray(StringArray& out) {
-  // Every string takes at least one byte; the array grows as its strings arrive.
+  // Every string takes at least one byte. A first pass over the strings counts their characters,
+  // so the list takes exactly what it holds and never grows as they arrive.
   const size_t n = arrayCount(Enc::StringArray, 1);
+  const size_t first = pos_;
+  uint64_t chars = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const StringHeader h = stringHeader();
+    pos_ += static_cast<size_t>(h.wide ? h.length * 2 : h.length);
+    chars += h.length;
+  }
+  if (chars > UINT32_MAX) throw ArchiveError("string array too long");
+  pos_ = first;
   StringArray a;
-  for (size_t i = 0; i < n; ++i) a.items.push_back(string());
+  a.items.reserve(n, static_cast<size_t>(chars));
+  for (size_t i = 0; i < n; ++i) {
+    const StringHeader h = stringHeader();
+    stringChars(h, a.items.appendString(static_cast<size_t>(h.length)));
+  }
   a.displayCount = i32();
   a.labelPrefix = string();
   out = std::move(a);

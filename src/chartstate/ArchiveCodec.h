@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ChartState.h"
@@ -35,7 +36,7 @@ class ArchiveWriter {
   void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
   void u64(uint64_t v);
   void raw(const void* p, size_t n);
-  void string(const std::u16string& s);
+  void string(std::u16string_view s);
   void uintArray(const std::vector<uint32_t>& a);  // NCUIntArray and NCDWordArray
   void floatArray(const std::vector<float>& a);
   void doubleArray(const std::vector<double>& a);
@@ -75,6 +76,14 @@ class ArchiveReader {
   void element(Enc e, Value& v);
 
  private:
+  // A string's form and length, read up to its characters, which are checked to be there.
+  struct StringHeader {
+    bool wide = false;
+    uint64_t length = 0;
+  };
+  StringHeader stringHeader();
+  // Takes the characters the header announced.
+  void stringChars(const StringHeader& h, char16_t* out);
   void need(uint64_t n) const;
   uint64_t littleEndian(int n);
 

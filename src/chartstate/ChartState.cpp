@@ -1,5 +1,7 @@
 #include "ChartState.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -8,8 +10,54 @@
 
 namespace kv527::chartstate {
 
+StringList::StringList(std::initializer_list<std::u16string_view> strings) {
+  size_t chars = 0;
+  for (std::u16string_view s : strings) chars += s.size();
+  reserve(strings.size(), chars);
+  for (std::u16string_view s : strings) push_back(s);
+}
+
+std::u16string_view StringList::operator[](size_t i) const {
+  const size_t from = start(i);
+  return std::u16string_view(chars_).substr(from, ends_[i] - from);
+}
+
+std::u16string StringList::at(size_t i) const {
+  if (i >= size()) throw std::out_of_range("string list index out of range");
+  return std::u16string((*this)[i]);
+}
+
+void StringList::resize(size_t n) {
+  if (n < ends_.size()) chars_.resize(start(n));
+  ends_.resize(n, static_cast<uint32_t>(chars_.size()));
+}
+
+void StringList::set(size_t i, std::u16string_view s) {
+  const size_t from = start(i);
+  const size_t oldLength = ends_[i] - from;
+  if (chars_.size() - oldLength + s.size() > UINT32_MAX) throw std::length_error("string list too long");
+  chars_.replace(from, oldLength, s);
+  const int64_t shift = static_cast<int64_t>(s.size()) - static_cast<int64_t>(oldLength);
+  for (size_t k = i; k < ends_.size(); ++k) ends_[k] = static_cast<uint32_t>(ends_[k] + shift);
+}
+
+void StringList::push_back(std::u16string_view s) { std::copy(s.begin(), s.end(), appendString(s.size())); }
+
+void StringList::reserve(size_t strings, size_t chars) {
+  ends_.reserve(strings);
+  chars_.reserve(chars);
+}
+
+char16_t* StringList::appendString(size_t length) {
+  const size_t from = chars_.size();
+  if (length > UINT32_MAX - from) throw std::length_error("string list too long");
+  chars_.resize(from + length);
+  ends_.push_back(static_cast<uint32_t>(chars_.size()));
+  return chars_.data() + from;
+}
+
 std::u16string StringArray::label(size_t index) const {
-  if (index < items.size()) return items[index];
+  if (index < items.size()) return std::u16string(items[index]);
   std::u16string out = labelPrefix;
   for (char c : std::to_string(index + 1)) out.push_back(static_cast<char16_t>(c));
   return out;

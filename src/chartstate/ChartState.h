@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -14,9 +17,65 @@
 
 namespace kv527::chartstate {
 
+// The strings of a string array, all characters in one block with the end of each string beside
+// it. An archive spends as little as one byte on an empty string; as separate string objects a
+// crafted array of millions of them would take some fifty times the file's size, here at most four.
+class StringList {
+ public:
+  StringList() = default;
+  StringList(std::initializer_list<std::u16string_view> strings);
+
+  size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::u16string_view operator[](size_t i) const;
+  // A copy of string i; std::out_of_range beyond the last.
+  std::u16string at(size_t i) const;
+  // Added strings are empty; a shorter list drops its last strings.
+  void resize(size_t n);
+  void set(size_t i, std::u16string_view s);
+  void push_back(std::u16string_view s);
+  // Room for `strings` strings of `chars` characters in all, so that filling takes no more.
+  void reserve(size_t strings, size_t chars);
+  // Adds a string of `length` characters and gives the place to write them (for readers that
+  // decode straight into the list); valid until the list changes again.
+  char16_t* appendString(size_t length);
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::u16string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::u16string_view;
+    const_iterator(const StringList* list, size_t i) : list_(list), i_(i) {}
+    std::u16string_view operator*() const { return (*list_)[i_]; }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+    bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
+
+   private:
+    const StringList* list_;
+    size_t i_;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+  bool operator==(const StringList& o) const { return ends_ == o.ends_ && chars_ == o.chars_; }
+  bool operator!=(const StringList& o) const { return !(*this == o); }
+
+ private:
+  size_t start(size_t i) const { return i == 0 ? 0 : ends_[i - 1]; }
+
+  std::u16string chars_;
+  std::vector<uint32_t> ends_;  // one past each string's last character in chars_
+};
+
 // NCStringArray: the strings plus the label rule of its trailer.
 struct StringArray {
-  std::vector<std::u16string> items;
+  StringList items;
   int32_t displayCount = 0;  // number of labels in use; 0 means items.size()
   std::u16string labelPrefix;
 

@@ -152,7 +152,7 @@ TEST(ArchiveArray, CountFormFollowsClassAndVersion) {
     EXPECT_EQ(r.remaining(), 0u);
     if (c.cls == Enc::StringArray) {
       const auto& a = std::get<StringArray>(v);
-      EXPECT_EQ(a.items, (std::vector<std::u16string>{u"x", u"y"}));
+      EXPECT_EQ(a.items, (StringList{u"x", u"y"}));
       EXPECT_EQ(a.displayCount, 5);
       EXPECT_EQ(a.labelPrefix, u"P");
     } else if (c.cls == Enc::FloatArray) {

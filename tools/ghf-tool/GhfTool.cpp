@@ -45,7 +45,7 @@ bool archiveOf(const std::string& name, const std::vector<uint8_t>& file, const 
   return true;
 }
 
-std::string quoted(const std::u16string& s) {
+std::string quoted(std::u16string_view s) {
   std::string out = "\"";
   for (char16_t c : s) {
     char buf[8];
@@ -59,8 +59,8 @@ std::string quoted(const std::u16string& s) {
   return out + "\"";
 }
 
-template <class T, class F>
-std::string listOf(const std::vector<T>& v, F one) {
+template <class List, class F>
+std::string listOf(const List& v, F one) {
   std::string out = "[" + std::to_string(v.size()) + "]";
   const size_t shown = v.size() < 8 ? v.size() : 8;
   for (size_t i = 0; i < shown; ++i) out += " " + one(v[i]);
