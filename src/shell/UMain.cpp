@@ -30,6 +30,7 @@
 #include "LiveMonitor.h"
 #include "LocaleFormats.h"
 #include "ModalForm.h"
+#include "PosixComPort.h"
 #include "Settings.h"
 #include "ShellPictures.h"
 #include "StatusBar.h"
@@ -37,6 +38,7 @@
 #include "TablePrinting.h"
 #include "TerminationSignals.h"
 #include "UAbout.h"
+#include "USetup.h"
 #include "UTest.h"
 
 namespace {
@@ -101,6 +103,7 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
       SystemClock(clock),
       Comm2(*comm2),
       TerminateApplication([] { QCoreApplication::quit(); }),
+      NewSetupPort([]() -> std::unique_ptr<TComPort> { return std::make_unique<PosixComPort>(); }),
       comm2_(std::move(comm2)) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Main Menu"));
@@ -335,6 +338,7 @@ void TfrmMain::CreateMenus() {
   Setup1 = bar->addAction(QStringLiteral("Setup"));
   Setup1->setObjectName(QStringLiteral("Setup1"));
   Setup1->setVisible(false);
+  connect(Setup1, &QAction::triggered, this, [this] { Guarded([this] { Setup1Click(); }); });
 }
 
 void TfrmMain::CreateHiddenPanel() {
@@ -524,6 +528,15 @@ void TfrmMain::About1Click() {
   // Closing normally frees the window and clears the entry; anything left is freed here.
   if (OpenWindows.About && about) delete about;
   OpenWindows.About = nullptr;
+}
+
+void TfrmMain::Setup1Click() {
+  if (frmSetup) {
+    frmSetup->showNormal();
+    return;
+  }
+  frmSetup =
+      new TfrmSetup(MdiClient, SetupServices{link_->MainPortParts(), AppSettings, exchange_, NewSetupPort});
 }
 
 void TfrmMain::Open1Click() { files_->Open1Click(); }

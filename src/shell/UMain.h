@@ -167,6 +167,10 @@ class TfrmMain : public QMainWindow,
   void Exit1Click();
   void About1Click();
   void Contents1Click();
+  // The hidden Setup item: brings the meter set-up window back, or makes it.
+  void Setup1Click();
+  // Makes the set-up window's own port object: the real port by default, a fake one in tests.
+  std::function<std::unique_ptr<TComPort>()> NewSetupPort;
 
   // The meter link's handlers.
   void Comm2RxChar();

@@ -1,0 +1,39 @@
+#include "UInfo.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+
+#include "ModalForm.h"
+
+QPointer<TfrmInfo> frmInfo;
+
+TfrmInfo::TfrmInfo(QMdiArea* clientArea) {
+  setObjectName(QStringLiteral("frmInfo"));
+  setWindowTitle(QStringLiteral("Information"));
+  setFont(FormFont());
+  // A fixed border with a title and nothing to click: no close box, no resizing.
+  setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  auto* body = new QWidget;
+  Label1 = Place(new QLabel(QStringLiteral("Preparing to load ....."), body), "Label1", {16, 16, 193, 16});
+  body->setFixedSize(229, 46);
+  setWidget(body);
+  if (clientArea) clientArea->addSubWindow(this);
+  adjustSize();
+  setFixedSize(size());
+  if (clientArea) {
+    const QSize area = clientArea->viewport()->size();
+    move(qMax(0, (area.width() - width()) / 2), qMax(0, (area.height() - height()) / 2));
+  }
+  show();
+}
+
+TfrmInfo::~TfrmInfo() = default;
+
+void TfrmInfo::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+void FreeInfoWindow(QPointer<TfrmInfo>& window) {
+  delete window.data();
+  window = nullptr;
+}
