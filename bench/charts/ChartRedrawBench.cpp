@@ -10,6 +10,7 @@
 #include "ChartSetup.h"
 #include "DateTime.h"
 #include "PESGraph.h"
+#include "QtBenchmarkMain.h"
 
 namespace {
 
@@ -58,11 +59,4 @@ BENCHMARK(BM_FullRedraw)->Arg(5000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

@@ -18,6 +18,7 @@
 #include "FileCommands.h"
 #include "FileDialogs.h"
 #include "ModalDialogs.h"
+#include "QtBenchmarkMain.h"
 #include "SharedRecords.h"
 #include "StringGrid.h"
 #include "UGraph.h"
@@ -121,11 +122,4 @@ void BM_ExportMillionRows(benchmark::State& state) {
 BENCHMARK(BM_ExportMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

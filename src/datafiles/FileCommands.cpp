@@ -14,6 +14,7 @@
 #include "ShowMessage.h"
 #include "StringGrid.h"
 #include "SystemServices.h"
+#include "UDataLogger.h"
 #include "UGraph.h"
 #include "UList.h"
 #include "UOpenSave.h"
@@ -134,9 +135,9 @@ void FileCommands::Save1Click() {
       if (result == 1) {
         host_.SaveRecFile();
       } else if (result == 7 && window) {
-        if (auto* grid = window->findChild<TStringGrid*>(QStringLiteral("Grid1"))) ExportGrid(*grid);
+        ExportGrid(*static_cast<TfrmDataLogger*>(window.data())->Grid1);
       } else if (result == 9 && window) {
-        if (auto* chart = window->findChild<PESGraph*>(QStringLiteral("PESGraph1"))) SaveGraph(*chart, false);
+        SaveGraph(*static_cast<TfrmDataLogger*>(window.data())->PESGraph1, false);
       }
       break;
     }

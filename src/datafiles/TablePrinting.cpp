@@ -18,6 +18,8 @@
 #include "RowRange.h"
 #include "StringGrid.h"
 #include "TablePainter.h"
+#include "UDataLogger.h"
+#include "UGraph.h"
 #include "UList.h"
 #include "UPrintOption.h"
 #include "UPrintProgress.h"
@@ -68,26 +70,23 @@ TablePrinting::TablePrinting(QMdiArea& mdiArea, QWidget* owner, std::function<QP
 void TablePrinting::Print1Click() {
   const ActiveChild active = ActiveChildWindow(mdiArea_);
   if (active.Kind == ChildKind::None) return;
-  QPointer<QWidget> window(active.Window);
-  auto* chart = window->findChild<PESGraph*>(QStringLiteral("PESGraph1"));
   switch (active.Kind) {
     case ChildKind::DataLogger: {
+      QPointer<TfrmDataLogger> logger(static_cast<TfrmDataLogger*>(active.Window));
       frmPrintOption = new TfrmPrintOption(owner_);
       FreeOnExit<TfrmPrintOption> freeOption(frmPrintOption);
       const int choice = frmPrintOption->ShowModal();
       // The window may have been closed while the choice was open.
-      if (!window) return;
-      if (choice == 1 && chart) chart->PEactions(sgPrintDialog);
-      if (choice == 3) {
-        if (auto* grid = window->findChild<TStringGrid*>(QStringLiteral("Grid1"))) PrintGrid(*grid);
-      }
+      if (!logger) return;
+      if (choice == 1) logger->PESGraph1->PEactions(sgPrintDialog);
+      if (choice == 3) PrintGrid(*logger->Grid1);
       break;
     }
     case ChildKind::Graph:
-      if (chart) chart->PEactions(sgPrintDialog);
+      static_cast<TfrmGraph*>(active.Window)->PESGraph1->PEactions(sgPrintDialog);
       break;
     case ChildKind::List:
-      PrintGrid(*static_cast<TfrmList*>(window.data())->Grid1);
+      PrintGrid(*static_cast<TfrmList*>(active.Window)->Grid1);
       break;
     case ChildKind::None:
       break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "LocaleFormats.h"
 #include "NumberFormat.h"
 
 namespace {
@@ -99,11 +100,26 @@ YRange DataSetYRange(const DataSetExtremes& e, YRange whenEmpty) {
   return range;
 }
 
-QString ReadingText(float value, bool valid) {
-  return valid ? FloatToStrF(value, ffFixed, 7, 1) : QStringLiteral("OL");
+QString TenthsText(float value) {
+  // Readings come in tenths, so a float holds at most 24 significant bits and ten times it is
+  // exact in a double: rounding that half away from zero gives the digits the general conversion
+  // would, without its exact decimal expansion (16,000 records take three of these each). Values
+  // that would need another notation go the long way; a negative one that rounds to zero loses its
+  // sign there too.
+  const double tenfold = std::fabs(static_cast<double>(value)) * 10.0;
+  if (!(tenfold < 1e6)) return FloatToStrF(value, ffFixed, 7, 1);
+  const auto tenths = static_cast<long long>(std::floor(tenfold + 0.5));
+  QString text;
+  if (std::signbit(value) && tenths != 0) text += QLatin1Char('-');
+  text += QString::number(tenths / 10);
+  text += LocaleDecimalSeparator();
+  text += QChar(QLatin1Char(static_cast<char>('0' + tenths % 10)));
+  return text;
 }
+
+QString ReadingText(float value, bool valid) { return valid ? TenthsText(value) : QStringLiteral("OL"); }
 
 QString ExtremeText(const DataSetExtreme& extreme) {
   if (!extreme.Counted) return FormatLongTime(0) + QStringLiteral("\tOL");
-  return FormatLongTime(extreme.Time) + QLatin1Char('\t') + FloatToStrF(extreme.Value, ffFixed, 7, 1);
+  return FormatLongTime(extreme.Time) + QLatin1Char('\t') + TenthsText(extreme.Value);
 }

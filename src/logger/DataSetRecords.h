@@ -64,7 +64,8 @@ struct YRange {
 YRange DataSetYRange(const DataSetExtremes& extremes, YRange whenEmpty);
 
 // Texts of the record table and the extremes panels: one decimal with the user's decimal
-// separator, or "OL".
+// separator (as FloatToStrF with ffFixed, 7, 1 writes it), or "OL".
+QString TenthsText(float value);
 QString ReadingText(float value, bool valid);
 // The time of the extreme (the user's long time format), a tab, and its value; midnight and "OL"
 // when nothing counted.

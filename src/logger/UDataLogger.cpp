@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <cmath>
 #include <memory>
 
 #include "ChartSetup.h"
@@ -317,14 +318,22 @@ void TfrmDataLogger::ShowDataSet(int n) {
   if (set.Records.empty()) EmptyRow(*Grid1, 1);
 
   const float null = static_cast<float>(chart.NullDataValueY());
-  const int shownSteps = 100;
+  // The bar is painted at once each time it moves; twenty steps show the progress as well as
+  // sixteen thousand would.
+  const int barStep = std::max(1, count / 20);
+  double day = -1;
+  QString date;
   for (int k = 0; k < static_cast<int>(set.Records.size()); ++k) {
-    // The bar moves a hundred times in all: more would only repaint it for nothing.
-    if (count < shownSteps || k % (count / shownSteps) == 0) progress->ProgressBar1->setValue(k);
+    if (k % barStep == 0) progress->ProgressBar1->setValue(k);
     const DataSetRecord& r = set.Records[k];
     const int row = k + 1;
+    // A set spans few days: each date is written once.
+    if (std::floor(r.Time) != day) {
+      day = std::floor(r.Time);
+      date = FormatShortDate(r.Time);
+    }
     Grid1->SetCell(0, row, QString::number(row));
-    Grid1->SetCell(1, row, FormatShortDate(r.Time));
+    Grid1->SetCell(1, row, date);
     Grid1->SetCell(2, row, FormatLongTime(r.Time));
     Grid1->SetCell(3, row, ReadingText(r.RH, r.RHValid));
     Grid1->SetCell(4, row, ReadingText(r.Temperature, r.TemperatureValid));

@@ -23,6 +23,8 @@
 
 #include "ChartFixture.h"
 #include "DateTime.h"
+#include "ExclusiveExchange.h"
+#include "FakeComPort.h"
 #include "FileCommands.h"
 #include "FileDialogs.h"
 #include "LocaleFormats.h"
@@ -34,10 +36,12 @@
 #include "RecordingGraphHost.h"
 #include "ShowMessage.h"
 #include "StringGrid.h"
+#include "UDataLogger.h"
 #include "UGraph.h"
 #include "UList.h"
 #include "UOpenSave.h"
 #include "UScope.h"
+#include "VirtualClock.h"
 
 // Each Execute takes the next answer: a file name, or an empty text for Cancel.
 class ScriptedFileDialog : public TFileDialog {
@@ -70,6 +74,16 @@ class CountingHost : public FileCommandsHost {
   void OpenRecFile() override { ++OpenRecCalls; }
   void SaveRecFile() override { ++SaveRecCalls; }
   bool ExchangeBusy() const override { return Busy; }
+};
+
+// The link's sides a data-logger window is made with; the file commands never use them.
+class IdleLink : public ReceiveBinding, public LinkTimer {
+ public:
+  void AttachReceiveHandler() override {}
+  void DetachReceiveHandler() override {}
+  void SetTimerEnabled(bool) override {}
+  int TimerInterval() const override { return 700; }
+  void SetTimerInterval(int) override {}
 };
 
 // What the user does in the range dialog: "&All", or "&Select" with two texts.
@@ -113,6 +127,16 @@ class FileCommandsTest : public ::testing::Test, public WithTestApp {
                             : result == 9 ? choice->btnOpenGraph
                                           : choice->Button1;
       button->click();
+    };
+  }
+  // Notes the choice dialog's caption and button texts into `texts`, then chooses `result`.
+  static std::function<void(QWidget*)> ReadChoices(QStringList& texts, int result) {
+    return [&texts, result](QWidget* modal) {
+      auto* choice = qobject_cast<TfrmOpenSave*>(modal);
+      ASSERT_NE(choice, nullptr);
+      texts << choice->windowTitle() << choice->btnOpenSets->text() << choice->btnOpenSingleSet->text()
+            << choice->btnOpenGraph->text();
+      Choose(result)(modal);
     };
   }
   static std::function<void(QWidget*)> Range(RangeAnswer answer, bool ok = true) {
@@ -165,6 +189,26 @@ class FileCommandsTest : public ::testing::Test, public WithTestApp {
     return graph;
   }
 
+  // A data-logger window in the area whose record table holds `rows` rows and whose chart holds
+  // `points` points.
+  TfrmDataLogger* MakeDataLogger(int rows, int points) {
+    auto* logger =
+        new TfrmDataLogger(LoggerServices{records, MainPort{port, clock, records.MeterLink, link, link},
+                                          graphHost, dialogs, exchange, window, *area});
+    records.OpenWindows.DataLogger = logger;
+    logger->ShowInMdiArea(*area);
+    logger->Grid1->SetRowCount(rows + 1);
+    for (int r = 1; r <= rows; ++r)
+      for (int c = 1; c < 7; ++c) logger->Grid1->SetCell(c, r, QStringLiteral("d%1c%2").arg(r).arg(c));
+    PESGraph& chart = *logger->PESGraph1;
+    chart.SetSubsets(3);
+    chart.SetPoints(points);
+    for (int p = 0; p < points; ++p)
+      for (int s = 0; s < 3; ++s) chart.SetXDataII(s, p, EncodeDateTime(2024, 3, 1, 10, p, 0));
+    Activate(logger);
+    return logger;
+  }
+
   void Activate(QWidget* child) {
     for (QMdiSubWindow* sub : area->subWindowList())
       if (sub->widget() == child) area->setActiveSubWindow(sub);
@@ -200,12 +244,18 @@ class FileCommandsTest : public ::testing::Test, public WithTestApp {
   }
 
   QTemporaryDir folder;
+  TempProgramFolder programFolder;  // the chart template of the data-logger window goes there
   TSharedRecords records;
   QMainWindow window;
   QMdiArea* area = new QMdiArea;
   RecordingGraphHost graphHost;
   ScriptedDialogs dialogs;
   CountingHost host;
+  VirtualClock clock;
+  FakeDevices devices{clock};
+  FakeComPort port{clock, devices};
+  IdleLink link;
+  ExclusiveExchange exchange;
   FileCommands commands{records, *area, graphHost, dialogs, host, &window};
   RecordedBoxes boxes;
 

@@ -47,12 +47,7 @@ TEST_F(FileCommandsTest, CancelInEitherDialogDoesNothing) {
 
 TEST_F(FileCommandsTest, OpenOffersItsChoicesAndHandsCollectionsToTheLogger) {
   QStringList texts;
-  AnswerModals({[&texts](QWidget* modal) {
-    auto* choice = qobject_cast<TfrmOpenSave*>(modal);
-    texts << choice->windowTitle() << choice->btnOpenSets->text() << choice->btnOpenSingleSet->text()
-          << choice->btnOpenGraph->text();
-    choice->btnOpenSets->click();
-  }});
+  AnswerModals({ReadChoices(texts, 1)});
   commands.Open1Click();
   EXPECT_EQ(texts, (QStringList{"Open File", "Open a data set collection file(*.rec)",
                                 "Open a data set(*.TXT,*.CSV)", "Open a Graph File(*.GHF)"}));
@@ -75,13 +70,10 @@ TEST_F(FileCommandsTest, DecimalCommaHidesCsvYetATypedCsvNameWritesCommas) {
             QStringLiteral("TXT file(*.txt,data seperated by tab)|*.txt;*.TXT|All files (*.*)|*.*"));
   EXPECT_EQ(SaveGraphFilter(),
             QStringLiteral("Graph file(*.ghf)|*.GHF|TXT file(*.txt,data seperated by tab)|*.TXT"));
-  QString singleSet;
-  AnswerModals({[&singleSet](QWidget* modal) {
-    singleSet = qobject_cast<TfrmOpenSave*>(modal)->btnOpenSingleSet->text();
-    qobject_cast<TfrmOpenSave*>(modal)->Button1->click();
-  }});
+  QStringList texts;
+  AnswerModals({ReadChoices(texts, 2)});
   commands.Open1Click();
-  EXPECT_EQ(singleSet, QStringLiteral("Open a data set(*.TXT)"));
+  EXPECT_EQ(texts.value(2), QStringLiteral("Open a data set(*.TXT)"));
 
   TfrmGraph* graph = MakeGraph(2);
   dialogs.Save.Answers = {Path("typed.csv")};
@@ -117,14 +109,12 @@ TEST_F(FileCommandsTest, GraphWindowsSaveTheirPointsTheRealTimeGraphOnlyThosePlo
   EXPECT_EQ(dialogs.Save.InitialDir, records.AppSettings.DataFolder);
 
   records.AppSettings.DataFolder.clear();
-  SetProgramFolderForTesting(folder.path() + QStringLiteral("/program"));
   Activate(MakeGraph(10, QStringLiteral("/data/opened.ghf")));
   dialogs.Save.Answers = {Path("opened.txt")};
   AnswerModals({Range({})});
   commands.Save1Click();
   EXPECT_EQ(Lines(Path("opened.txt")).size(), 10);
-  EXPECT_EQ(dialogs.Save.InitialDir, folder.path() + QStringLiteral("/program/"));
-  SetProgramFolderForTesting(QString());
+  EXPECT_EQ(dialogs.Save.InitialDir, ProgramFolder() + QLatin1Char('/'));
 }
 
 TEST_F(FileCommandsTest, ListWindowsSaveTheirGridTheRealTimeListToo) {
@@ -140,6 +130,40 @@ TEST_F(FileCommandsTest, ListWindowsSaveTheirGridTheRealTimeListToo) {
         << caption.toStdString();
   }
   EXPECT_EQ(dialogs.Save.DefaultExt, QStringLiteral("TXT"));
+}
+
+// The data-logger window asks what to save: the collection goes to the logger, a single data set
+// is its record table, a graph file its chart (never with the real-time flag).
+TEST_F(FileCommandsTest, TheDataLoggerWindowAsksWhatToSave) {
+  TfrmDataLogger* logger = MakeDataLogger(4, 6);
+  QStringList texts;
+  AnswerModals({ReadChoices(texts, 1)});
+  dialogs.Save.FileName = QStringLiteral("last.txt");
+  commands.Save1Click();
+  EXPECT_EQ(texts, (QStringList{"Save File", "Save all data sets to a data set collection file(*.REC)",
+                                "Save a single data set(*.TXT,*.CSV)", "Save Graph File(*.GHF)"}));
+  EXPECT_EQ(host.SaveRecCalls, 1);
+  EXPECT_TRUE(dialogs.Save.FileName.isEmpty());
+
+  dialogs.Save.Answers = {Path("set.txt")};
+  AnswerModals({Choose(7), Range({})});
+  commands.Save1Click();
+  EXPECT_EQ(Lines(Path("set.txt")).size(), 4);
+  EXPECT_EQ(Lines(Path("set.txt")).value(0).section(QLatin1Char('\t'), 0, 0), QStringLiteral("d1c1"));
+
+  // All of the chart's points although a real-time graph plotted fewer.
+  records.RealTimePlot.PointCount = 2;
+  dialogs.Save.Answers = {Path("chart.csv")};
+  AnswerModals({Choose(9), Range({})});
+  commands.Save1Click();
+  EXPECT_EQ(Lines(Path("chart.csv")).size(), 6);
+
+  AnswerModals({Choose(2)});
+  commands.Save1Click();
+  EXPECT_EQ(host.SaveRecCalls, 1);
+  EXPECT_TRUE(frmOpenSave.isNull());
+  EXPECT_TRUE(boxes.Messages.empty());
+  EXPECT_EQ(area->currentSubWindow()->widget(), logger);
 }
 
 TEST_F(FileCommandsTest, TheExtensionDecidesWhatAGraphBecomes) {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "ChartFixture.h"
 #include "MonitorFixture.h"
@@ -22,8 +23,10 @@
 #include "StringGrid.h"
 #include "TablePrintLayout.h"
 #include "TablePrinting.h"
+#include "UDataLogger.h"
 #include "UGraph.h"
 #include "UList.h"
+#include "UPrintOption.h"
 #include "UPrintProgress.h"
 #include "UScope.h"
 
@@ -75,6 +78,28 @@ class TablePrintingTest : public WithTestApp, public ::testing::Test {
       scope->BitBtn1->click();
     });
     Guarded([&] { printing.PrintGrid(grid); });
+  }
+
+  // Runs Print; the names of the windows it opens, in order. The print choice is answered with
+  // `choice`, the range dialog confirmed, any other dialog cancelled.
+  QStringList PrintOpens(int choice = 2) {
+    QStringList opened;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&opened, choice] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog || (!opened.isEmpty() && opened.last() == dialog->objectName())) return;
+      opened << dialog->objectName();
+      if (auto* option = qobject_cast<TfrmPrintOption*>(dialog)) {
+        option->SetModalResult(choice);
+      } else if (auto* scope = qobject_cast<TfrmScope*>(dialog)) {
+        scope->BitBtn1->click();
+      } else {
+        dialog->reject();
+      }
+    });
+    poll.start(10);
+    Guarded([this] { printing.Print1Click(); });
+    return opened;
   }
 
   // Where a point of the page's layout lands on the PDF page, in points from the paper's corner.
@@ -280,28 +305,54 @@ TEST_F(TablePrintingTest, PrintActsOnTheActiveWindowByItsKind) {
   auto* graph = new TfrmGraph(records, host);
   graph->setWindowTitle(QStringLiteral("Real-Time Graph"));
   graph->ShowInMdiArea(area);
-  QString opened;
-  const auto printOpens = [&] {
-    opened.clear();
-    WhenModalOpens([&](QWidget* modal) {
-      opened = modal->objectName();
-      qobject_cast<QDialog*>(modal)->reject();
-    });
-    Guarded([&] { printing.Print1Click(); });
-    QApplication::processEvents();
-    return opened;
-  };
-  EXPECT_EQ(printOpens(), QStringLiteral("ChartPrintDialog"));
+  EXPECT_EQ(PrintOpens(), QStringList{"ChartPrintDialog"});
 
   TfrmList* list = MakeList(2);
   EXPECT_EQ(area.currentSubWindow()->widget(), list);
-  EXPECT_EQ(printOpens(), QStringLiteral("frmScope"));
+  EXPECT_EQ(PrintOpens(), QStringList{"frmScope"});
 
   // A window that is neither a graph nor a table: nothing opens, nothing is said.
   auto* other = new QWidget;
   area.addSubWindow(other)->show();
   area.setActiveSubWindow(area.subWindowList().last());
-  EXPECT_TRUE(printOpens().isEmpty());
+  EXPECT_TRUE(PrintOpens().isEmpty());
   EXPECT_TRUE(boxes.Messages.isEmpty());
+  EXPECT_TRUE(boxes.Errors.isEmpty());
+}
+
+namespace {
+struct NoFileDialogs : FileDialogs {
+  struct Never : TFileDialog {
+    bool Execute() override { return false; }
+  } open, save;
+  TFileDialog& OpenDialog() override { return open; }
+  TFileDialog& SaveDialog() override { return save; }
+};
+}  // namespace
+
+TEST_F(TablePrintingTest, TheDataLoggerAsksWhetherToPrintItsGraphOrItsTable) {
+  VirtualClock clock;
+  FakeDevices devices{clock};
+  FakeComPort port{clock, devices};
+  RecordingMainWindow mainSide;
+  RecordingGraphHost graphs;
+  NoFileDialogs dialogs;
+  ExclusiveExchange exchange;
+  TSharedRecords records;
+  auto* logger =
+      new TfrmDataLogger(LoggerServices{records, MainPort{port, clock, records.MeterLink, mainSide, mainSide},
+                                        graphs, dialogs, exchange, owner, area});
+  logger->ShowInMdiArea(area);
+
+  EXPECT_EQ(PrintOpens(1), QStringList({"frmPrintOption", "ChartPrintDialog"}));
+  EXPECT_EQ(PrintOpens(2), QStringList({"frmPrintOption"}));
+  EXPECT_TRUE(frmPrintOption.isNull());
+
+  // "Print Text" prints the record table under its own header.
+  EXPECT_EQ(PrintOpens(3), QStringList({"frmPrintOption", "frmScope"}));
+  const auto pages = ReadPdfPages(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_GE(pages[0].Words.size(), 4u);
+  EXPECT_EQ(pages[0].Words[3].Text, QStringLiteral("%RH"));
   EXPECT_TRUE(boxes.Errors.isEmpty());
 }

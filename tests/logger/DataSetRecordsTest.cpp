@@ -7,6 +7,7 @@
 #include "DataSetRecords.h"
 #include "ImageBuilder.h"
 #include "LocaleFormats.h"
+#include "NumberFormat.h"
 
 namespace {
 
@@ -102,4 +103,23 @@ TEST_F(DataSetRecords, RecordsBeyondTheBytesGivenAreNotRead) {
   EXPECT_EQ(DecodeDataSet(bytes.data(), bytes.size(), 0, 3, 0, 1, 'C').Records.size(), 1u);
   EXPECT_TRUE(DecodeDataSet(bytes.data(), bytes.size(), 9, 3, 0, 1, 'C').Records.empty());
   EXPECT_TRUE(DecodeDataSet(bytes.data(), bytes.size(), 0, -2, 0, 1, 'C').Records.empty());
+}
+
+// The quick texts of readings must read exactly as the general conversion writes them, in any
+// locale: every value a record can hold, and dew points from all over the formula's range.
+TEST_F(DataSetRecords, ReadingTextsMatchTheGeneralConversion) {
+  for (const char* locale : {"C", "de_DE"}) {
+    SetLocaleForTesting(QLocale(QString::fromLatin1(locale)));
+    for (int raw = 0; raw < 0x10000; ++raw) {
+      const float value = RecordValue(static_cast<uint8_t>(raw >> 8), static_cast<uint8_t>(raw));
+      ASSERT_EQ(TenthsText(value), FloatToStrF(value, ffFixed, 7, 1)) << raw;
+    }
+    for (float rh = 0.1f; rh < 100; rh += 0.7f)
+      for (float t = -39.9f; t < 140; t += 3.3f) {
+        const float td = DewPointOf(rh, t, 'C');
+        ASSERT_EQ(TenthsText(td), FloatToStrF(td, ffFixed, 7, 1)) << rh << " " << t;
+      }
+    for (float big : {99999.94f, 99999.96f, 1234567.0f, -0.04f, -0.05f, 0.05f})
+      EXPECT_EQ(TenthsText(big), FloatToStrF(big, ffFixed, 7, 1)) << big;
+  }
 }

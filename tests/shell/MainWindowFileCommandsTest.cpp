@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 
 #include "MainWindowOnFakePorts.h"
 #include "ModalDialogs.h"
@@ -18,18 +19,22 @@
 namespace {
 class MainWindowFileCommands : public MainWindowOnFakePorts {
  protected:
-  // The caption of the modal window `command` opens (which is then cancelled), or nothing.
+  // The caption of the modal window `command` opens (which is then cancelled), or nothing. When
+  // no window opens, the wait for one outlives this call: it then leaves a later window alone.
   static QString ModalCaption(const std::function<void()>& command) {
-    QString caption = QStringLiteral("(none)");
-    WhenModalOpens([&caption](QWidget* modal) {
-      caption = modal->windowTitle();
+    auto caption = std::make_shared<QString>(QStringLiteral("(none)"));
+    auto waiting = std::make_shared<bool>(true);
+    WhenModalOpens([caption, waiting](QWidget* modal) {
+      if (!*waiting) return;
+      *caption = modal->windowTitle();
       if (auto* choice = qobject_cast<TfrmOpenSave*>(modal))
         choice->Button1->click();
       else if (auto* dialog = qobject_cast<QDialog*>(modal))
         dialog->reject();
     });
     command();
-    return caption;
+    *waiting = false;
+    return *caption;
   }
 };
 }  // namespace

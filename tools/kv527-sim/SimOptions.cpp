@@ -14,7 +14,7 @@ const char* const kUsage =
     "  --rec FILE             memory holding the image of a *.REC file\n"
     "  --protocol N           protocol version in the 'V' reply: 200 (11-byte frames) or 100 (10-byte)\n"
     "  --rate MS              live frame period while streaming (default 1000)\n"
-    "  --no-pace              send at full speed instead of pacing at 9600 baud\n"
+    "  --no-pace              full speed both ways instead of a line paced at 9600 baud\n"
     "  --seed N               seed of the wandering readings (default 1)\n"
     "  --script FILE          live samples to send instead, one a line: status1 status2 rh t td\n"
     "                         (values in tenths; decimal or 0x hex; '#' starts a comment)\n"

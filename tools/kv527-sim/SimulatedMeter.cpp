@@ -94,7 +94,7 @@ bool SimulatedMeter::Start(std::string* error) {
       return fail(Errno("symlink " + config_.linkPath));
   }
   start_ = Clock::now();
-  nextFrame_ = mutedUntil_ = lineFreeAt_ = start_;
+  nextFrame_ = mutedUntil_ = lineFreeAt_ = inputFreeAt_ = start_;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     status_.running = true;
@@ -322,7 +322,14 @@ void SimulatedMeter::ReadCommands(Clock::time_point now) {
         pendingAck_ = false;
       }
       Trace("heard " + name + ": " + HexString(frame.data(), frame.size()));
-      Queue(model_.OnCommand(frame.data()), now);
+      // A pseudo-terminal hands the program's frame over at once; on the line its ten bytes take
+      // their ten bit times each, one frame after the other, before the meter can answer.
+      Clock::time_point heard = now;
+      if (config_.pace) {
+        inputFreeAt_ = std::max(inputFreeAt_, now) + kByteTime * static_cast<int64_t>(frame.size());
+        heard = inputFreeAt_;
+      }
+      Queue(model_.OnCommand(frame.data()), heard);
     }
   }
 }
@@ -351,7 +358,7 @@ bool SimulatedMeter::CheckProgramOpen() {
   }
   if (!status_.programOpen) {
     status_.programOpen = true;
-    lineFreeAt_ = Clock::now();
+    lineFreeAt_ = inputFreeAt_ = Clock::now();
     Trace("program opened the port");
   }
   return true;

@@ -5,7 +5,8 @@
 //
 // What a real line does and a pseudo-terminal would not, it does by hand: it discards its output
 // while the program's side is closed (a pty would keep the bytes for the next open), and it can
-// pace its bytes at 9600 baud 8N1 (about 1.04 ms a byte).
+// pace the line at 9600 baud 8N1 (about 1.04 ms a byte) in both directions: its own bytes go out
+// no faster, and it answers a command frame only once the frame's ten bytes would have arrived.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -25,7 +26,7 @@ namespace kv527sim {
 struct SimConfig {
   MeterSettings meter;
   int framePeriodMs = 1000;  // live frames while streaming; 0: only on EmitFrames()
-  bool pace = false;         // pace the output at 9600 baud
+  bool pace = false;         // pace the line at 9600 baud, both ways
   std::string linkPath;      // when set, a symlink to the slave device made here and removed on Stop
   // Called on the meter's thread for every line of its trace (commands heard, bytes sent).
   std::function<void(const std::string&)> trace;
@@ -131,6 +132,7 @@ class SimulatedMeter {
   std::deque<Pending> queue_;
   CommandSplitter splitter_;
   Clock::time_point start_, nextFrame_, mutedUntil_, lineFreeAt_;
+  Clock::time_point inputFreeAt_;  // when the program's last frame has come in whole, on a paced line
   bool pendingAck_ = false;
   int framesToEmit_ = 0;
   bool hangUpRequested_ = false;
