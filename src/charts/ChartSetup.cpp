@@ -1,8 +1,10 @@
 #include "ChartSetup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include "Errors.h"
 #include "GraphFile.h"
 #include "PESGraph.h"
 #include "SystemServices.h"
@@ -23,7 +25,22 @@ bool TemplateFolderReady(const QString& folder) { return QFileInfo(folder).isDir
 [[noreturn]] void CannotCreate(const QString& folder) {
   throw ETemplateFolderError(QStringLiteral("Cannot create %1 directory.").arg(folder).toStdString());
 }
+
+// Moves a template that cannot be read out of the way, under a name that says what it is and
+// that no earlier damaged template holds; false when it cannot be moved.
+bool SetDamagedTemplateAside() {
+  for (int n = 1; n < 1000; ++n) {
+    const QString aside = DamagedTemplateFile(n);
+    if (!QFileInfo::exists(aside)) return QFile::rename(TemplateFile(), aside);
+  }
+  return false;
+}
 }  // namespace
+
+QString DamagedTemplateFile(int n) {
+  return TemplateFolder() +
+         (n == 1 ? QStringLiteral("graph.damaged.ghf") : QStringLiteral("graph.damaged-%1.ghf").arg(n));
+}
 
 void StoreTemplate(PESGraph& chart) {
   const QString folder = TemplateFolder();
@@ -41,8 +58,21 @@ void RedrawChart(PESGraph& chart) {
 void ConfigureChart(const TAppSettings& settings, PESGraph& chart, int seriesCount, int pointCount,
                     TDateTime minX, TDateTime maxX, float minY, float maxY) {
   auto& state = chart.State();
-  const bool hadTemplate = QFileInfo(TemplateFile()).isFile();
-  if (hadTemplate) LoadGraphFile(chart, TemplateFile());
+  bool hadTemplate = QFileInfo(TemplateFile()).isFile();
+  bool keepTemplateFile = hadTemplate;
+  if (hadTemplate) {
+    try {
+      LoadGraphFile(chart, TemplateFile());
+    } catch (const EFileStreamError& e) {
+      // A template that cannot be read would leave this chart, and every chart after it, without
+      // its set-up. The error is reported as ever; then the chart gets the first run's look, and
+      // the damaged file goes aside (kept: it is the user's) for a fresh template in its place.
+      // A load that fails this way has not touched the chart.
+      ShowErrorBox(QString::fromStdString(e.what()));
+      hadTemplate = false;
+      keepTemplateFile = !SetDamagedTemplateAside();
+    }
+  }
 
   state.setPrepareImages(1);
   state.setCursorPromptTracking(1);
@@ -107,5 +137,5 @@ void ConfigureChart(const TAppSettings& settings, PESGraph& chart, int seriesCou
   }
   RedrawChart(chart);
 
-  if (!hadTemplate) StoreTemplate(chart);
+  if (!keepTemplateFile) StoreTemplate(chart);
 }

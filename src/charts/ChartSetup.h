@@ -20,11 +20,16 @@ class ETemplateFolderError : public std::runtime_error {
 // The template's folder (with its trailing separator) and file below the program's folder.
 QString TemplateFolder();
 QString TemplateFile();
+// Where a template that could not be read is kept: "graph.damaged.ghf" beside it for the first
+// (n = 1), "graph.damaged-2.ghf" and so on when earlier ones are still there.
+QString DamagedTemplateFile(int n);
 
 // Stores the chart as the template, making its folder (one level) when needed.
 void StoreTemplate(PESGraph& chart);
 
 // The chart set-up of the main window. A minX of 0.0 leaves the X range as the chart has it.
+// A template that cannot be read is reported in the error box; the chart is then set up as on
+// the first run and the damaged file is set aside for a fresh template.
 void ConfigureChart(const TAppSettings& settings, PESGraph& chart, int seriesCount, int pointCount,
                     TDateTime minX, TDateTime maxX, float minY, float maxY);
 

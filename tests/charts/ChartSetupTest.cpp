@@ -6,6 +6,7 @@
 #include "Archive.h"
 #include "ChartFixture.h"
 #include "GraphFile.h"
+#include "RecordedBoxes.h"
 
 namespace cs = kv527::chartstate;
 
@@ -163,6 +164,49 @@ TEST_F(ChartSetupTest, AnUncreatableTemplateFolderIsAnErrorAfterTheChartWasSetUp
   }
   ExpectAlwaysSet(chart, QStringLiteral("C"));
   EXPECT_THROW(StoreTemplate(chart), ETemplateFolderError);
+}
+
+TEST_F(ChartSetupTest, ADamagedTemplateIsReportedSetAsideAndReplacedAndTheChartIsSetUpAsOnTheFirstRun) {
+  PESGraph firstRun;
+  Configure(firstRun);
+  const QByteArray good = Read(TemplateFile());
+  ASSERT_FALSE(good.isEmpty());
+  QByteArray hugeLength = good;
+  hugeLength.replace(0, 4, QByteArray("\xf0\xff\xff\xff", 4));
+
+  struct Case {
+    const char* name;
+    QByteArray damaged;
+  } cases[] = {
+      {"three bytes", good.left(3)},
+      {"huge length field", hugeLength},
+      {"cut archive", good.left(good.size() / 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(DamagedTemplateFile(1));
+    Write(TemplateFile(), c.damaged);
+    RecordedBoxes boxes;
+    PESGraph chart;
+    Configure(chart);
+    EXPECT_EQ(boxes.Errors, QStringList{QStringLiteral("Stream read error")});
+    EXPECT_EQ(Archive(chart), Archive(firstRun)) << "not set up as without a template";
+    EXPECT_EQ(Read(DamagedTemplateFile(1)), c.damaged) << "the damaged file is not kept";
+    EXPECT_EQ(Read(TemplateFile()), good) << "no fresh template";
+
+    PESGraph next;
+    Configure(next);
+    EXPECT_EQ(boxes.Errors.size(), 1) << "the next chart still finds a damaged template";
+  }
+
+  // An earlier damaged template stays as it is; the next one goes beside it.
+  Write(TemplateFile(), good.left(3));
+  RecordedBoxes boxes;
+  PESGraph chart;
+  Configure(chart);
+  EXPECT_EQ(Read(DamagedTemplateFile(1)), good.left(good.size() / 2));
+  EXPECT_EQ(Read(DamagedTemplateFile(2)), good.left(3));
+  EXPECT_EQ(Read(TemplateFile()), good);
 }
 
 // ---- Graph-file container ------------------------------------------------------------------------------
