@@ -92,6 +92,7 @@ class StillClock final : public Clock {
   TDateTime Now() override { return 0; }
   void ProcessMessages() override {}
   void WaitForMessages(uint32_t) override {}
+  void Sleep(uint32_t) override {}
 };
 
 class QuietWindow final : public LinkWindow, public LinkTimer, public LiveViews {

@@ -1,5 +1,6 @@
 #include "PortTakeOver.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -18,10 +19,15 @@ bool WaitUntilIdle(Clock& clock, const TMeterLink& link, const IdleWait& wait) {
   // An unlimited wait reads no clock, so it costs nothing while the flag is clear.
   std::optional<WallClockWait> limit;
   if (wait.LimitDays >= 0) limit.emplace(clock, wait.LimitDays);
-  // A spinning wait lets nothing run that could clear the flag: it only ends at its limit.
+  // A wait that processes no messages lets nothing run that could clear the flag: it only ends at
+  // its limit, so it sleeps towards it instead of spinning.
   while (busy) {
     if (limit && limit->Over()) return false;
-    if (processMessages) clock.WaitForMessages(limit ? limit->RemainingMs() : kIdleWaitMs);
+    const uint32_t nap = limit ? limit->RemainingMs() : kIdleWaitMs;
+    if (processMessages)
+      clock.WaitForMessages(nap);
+    else
+      clock.Sleep(std::min(nap, kIdleWaitMs));
   }
   return true;
 }

@@ -50,13 +50,13 @@ struct MainPort {
 // A wait for a busy flag of the link to clear: which flag, for how long at most, whether window
 // messages go on meanwhile, and what happens when the limit passes with the flag still set.
 struct IdleWait {
-  enum class Messages { Spinning, Processed };
+  enum class Messages { Held, Processed };
   enum class AtLimit { GoOn, GiveUp };
   static constexpr double kNoLimit = -1;
 
   bool TMeterLink::*Flag = nullptr;  // nullptr: no wait at all
   double LimitDays = kNoLimit;       // measured as a duration on the wall clock (WallClockWait)
-  Messages WhileWaiting = Messages::Spinning;
+  Messages WhileWaiting = Messages::Held;
   AtLimit WhenOver = AtLimit::GoOn;
 };
 
@@ -71,17 +71,18 @@ inline constexpr IdleWait PortChange{&TMeterLink::TimerBusy, IdleWait::kNoLimit,
 // flag set), then closes all the same.
 inline constexpr IdleWait Close{&TMeterLink::TimerBusy, 0.00003, IdleWait::Messages::Processed,
                                 IdleWait::AtLimit::GoOn};
-// A panel key spins up to 3 s for a tick and is dropped when the flag is still set: the tick never
-// processes messages, so a key can find it set only when something went wrong, and waiting for
+// A panel key waits up to 3 s, processing no messages, for a tick and is dropped when the flag is still set:
+// the tick never processes messages, so a key can find it set only when something went wrong, and waiting for
 // ever would freeze the program.
-inline constexpr IdleWait PanelKey{&TMeterLink::TimerBusy, 3.0 / 86400.0, IdleWait::Messages::Spinning,
+inline constexpr IdleWait PanelKey{&TMeterLink::TimerBusy, 3.0 / 86400.0, IdleWait::Messages::Held,
                                    IdleWait::AtLimit::GiveUp};
-// The memory download spins up to 3 s for a tick and then goes on: a tick never processes
-// messages, so the download can find the flag set only when something went wrong.
-inline constexpr IdleWait Download{&TMeterLink::TimerBusy, 3.0 / 86400.0, IdleWait::Messages::Spinning,
+// The memory download waits up to 3 s, processing no messages, for a tick and then goes on: a tick never
+// processes messages, so the download can find the flag set only when something went wrong.
+inline constexpr IdleWait Download{&TMeterLink::TimerBusy, 3.0 / 86400.0, IdleWait::Messages::Held,
                                    IdleWait::AtLimit::GoOn};
-// The set-up window spins up to 2.5 s for a receive run and goes on when it is still set.
-inline constexpr IdleWait SetUp{&TMeterLink::RxBusy, 2.5 / 86400.0, IdleWait::Messages::Spinning,
+// The set-up window waits up to 2.5 s, processing no messages, for a receive run and goes on when it is still
+// set.
+inline constexpr IdleWait SetUp{&TMeterLink::RxBusy, 2.5 / 86400.0, IdleWait::Messages::Held,
                                 IdleWait::AtLimit::GoOn};
 }  // namespace IdleWaits
 

@@ -108,13 +108,19 @@ QString TenthsText(float value) {
   // sign there too.
   const double tenfold = std::fabs(static_cast<double>(value)) * 10.0;
   if (!(tenfold < 1e6)) return FloatToStrF(value, ffFixed, 7, 1);
-  const auto tenths = static_cast<long long>(std::floor(tenfold + 0.5));
-  QString text;
-  if (std::signbit(value) && tenths != 0) text += QLatin1Char('-');
-  text += QString::number(tenths / 10);
-  text += LocaleDecimalSeparator();
-  text += QChar(QLatin1Char(static_cast<char>('0' + tenths % 10)));
-  return text;
+  auto tenths = static_cast<long long>(std::floor(tenfold + 0.5));
+  // Written backwards into one buffer: the tenth, the separator, the whole part, the sign.
+  QChar digits[12];
+  int at = 12;
+  digits[--at] = QLatin1Char(static_cast<char>('0' + tenths % 10));
+  digits[--at] = LocaleDecimalSeparator();
+  tenths /= 10;
+  do {
+    digits[--at] = QLatin1Char(static_cast<char>('0' + tenths % 10));
+    tenths /= 10;
+  } while (tenths > 0);
+  if (std::signbit(value) && tenfold >= 0.5) digits[--at] = QLatin1Char('-');
+  return QString(digits + at, 12 - at);
 }
 
 QString ReadingText(float value, bool valid) { return valid ? TenthsText(value) : QStringLiteral("OL"); }

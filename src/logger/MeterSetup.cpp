@@ -1,6 +1,6 @@
 #include "MeterSetup.h"
 
-#include <QStringList>
+#include <exception>
 #include <vector>
 
 #include "DateTime.h"
@@ -33,6 +33,17 @@ int WaitForInput(TComPort& port, Clock& clock, double seconds, Done done) {
     count = port.PendingInputCount();
   }
   return count;
+}
+
+// What the standard error box says for an error, as the handler guard would say it.
+QString ErrorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("Unknown error");
+  }
 }
 
 void EmptyRowFrom(TStringGrid& grid, int row, int firstCol) {
@@ -150,7 +161,7 @@ bool MeterSetup::TestMemory() {
   grid.Repaint();
 
   uint8_t address = kFirstTestCell;
-  uint8_t reply[kMemoryReplyLength];
+  uint8_t reply[kMemoryReplyLength]{};
   for (int cell = 0; cell < kTestCellCount; ++cell) {
     own_.PurgeInput();
     Write(MemoryWriteFrame(address));
@@ -201,7 +212,7 @@ bool MeterSetup::ReadVersion() {
   const int waiting =
       WaitForInput(own_, clock_, kReplyWaitSeconds, [](int n) { return n == kVersionReplyLength; });
   if (waiting != kVersionReplyLength) return false;
-  uint8_t reply[kVersionReplyLength];
+  uint8_t reply[kVersionReplyLength]{};
   ReadWaiting(reply, kVersionReplyLength);
   view_.SetLabelText(SetupLabel::Ver, FirmwareVersionText(reply));
   return true;
@@ -212,7 +223,7 @@ bool MeterSetup::ReadMeterClock() {
   const int waiting =
       WaitForInput(own_, clock_, kReplyWaitSeconds, [](int n) { return n == kMeterClockReplyLength; });
   if (waiting != kMeterClockReplyLength) return false;
-  uint8_t reply[kMeterClockReplyLength];
+  uint8_t reply[kMeterClockReplyLength]{};
   ReadWaiting(reply, kMeterClockReplyLength);
   view_.SetLabelText(SetupLabel::MeterTime,
                      MeterClockText(reply, settings_.LocaleDateOrder, settings_.LocaleDateSeparator));
@@ -235,7 +246,7 @@ bool MeterSetup::AwaitInformationBlock() {
 bool MeterSetup::ReadInformationBlock(int freeMemoryDivisor) {
   if (!SendVerified(LetterFrame("Pi"))) return false;
   if (!AwaitInformationBlock()) return false;
-  uint8_t block[kInformationBlockLength];
+  uint8_t block[kInformationBlockLength]{};
   ReadWaiting(block, kInformationBlockLength);
   const MeterInformation info = ::ReadInformationBlock(block);
   view_.SetLabelText(SetupLabel::DataSets, QString::number(info.DataSets));
@@ -265,9 +276,9 @@ void MeterSetup::RunCommand(GiveBackOrder order, const std::function<void()>& bo
     body();
   } catch (const CommandStopped&) {
   } catch (const EAbort&) {
-  } catch (const std::exception& e) {
+  } catch (...) {
     view_.SetHourglassCursor(false);
-    ShowErrorBox(QString::fromUtf8(e.what()));
+    ShowErrorBox(ErrorText(std::current_exception()));
   }
   view_.SetHourglassCursor(false);
   GiveBackPort();
@@ -370,10 +381,10 @@ void MeterSetup::ExecuteAll() {
     reportFailure = false;
   } catch (const EAbort&) {
     result = false;
-  } catch (const std::exception& e) {
+  } catch (...) {
     freeStatus();
     view_.SetHourglassCursor(false);
-    ShowErrorBox(QString::fromUtf8(e.what()));
+    ShowErrorBox(ErrorText(std::current_exception()));
     result = false;
     reportFailure = false;  // the error box has said it
   }

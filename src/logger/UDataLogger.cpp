@@ -318,9 +318,9 @@ void TfrmDataLogger::ShowDataSet(int n) {
   if (set.Records.empty()) EmptyRow(*Grid1, 1);
 
   const float null = static_cast<float>(chart.NullDataValueY());
-  // The bar is painted at once each time it moves; twenty steps show the progress as well as
+  // The bar is painted at once each time it moves; ten steps show the progress as well as
   // sixteen thousand would.
-  const int barStep = std::max(1, count / 20);
+  const int barStep = std::max(1, count / 10);
   double day = -1;
   QString date;
   for (int k = 0; k < static_cast<int>(set.Records.size()); ++k) {

@@ -20,6 +20,8 @@ TfrmInfo::TfrmInfo(QMdiArea* clientArea) {
   body->setFixedSize(229, 46);
   setWidget(body);
   if (clientArea) clientArea->addSubWindow(this);
+  // A title and nothing to click (the area sets its own flags when it takes the window in).
+  setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   adjustSize();
   setFixedSize(size());
   if (clientArea) {

@@ -70,6 +70,8 @@ TfrmSetup::TfrmSetup(QMdiArea* clientArea, const SetupServices& services)
       Place(new QGroupBox(QStringLiteral("Meter Recording Interval "), body), "GroupBox1", {8, 48, 265, 81});
   Label2 = MakeLabel(GroupBox1, "Label2", QStringLiteral("mm:ss(00:01~59:59)"), {77, 21, 118, 16});
   Label2->setFont(FormFont(13));
+  // The stand-in for the form's font runs wider: the hint may take the room up to the box's edge.
+  Label2->resize(qMin(qMax(118, Label2->sizeHint().width()), 265 - 77 - 4), 16);
   edtInt1 = MakeTwoDigitEdit(GroupBox1, "edtInt1", QStringLiteral("00"), {13, 21, 25, 21});
   edtInt2 = MakeTwoDigitEdit(GroupBox1, "edtInt2", QStringLiteral("02"), {45, 21, 25, 21});
   Button2 = MakeButton(GroupBox1, "Button2", QStringLiteral("Adjust Meter Recording Interval To This Amount"),
@@ -112,6 +114,7 @@ TfrmSetup::TfrmSetup(QMdiArea* clientArea, const SetupServices& services)
 
   setWidget(body);
   if (clientArea) clientArea->addSubWindow(this);
+  SetCommandsEnabled(true);
   adjustSize();
   if (clientArea) {
     const QSize area = clientArea->viewport()->size();
@@ -166,9 +169,16 @@ void TfrmSetup::RunExclusive(const std::function<void()>& command) {
 
 void TfrmSetup::SetCommandsEnabled(bool enabled) {
   for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5}) button->setEnabled(enabled);
-  // The close box goes with them; closing is refused meanwhile all the same.
-  setWindowFlag(Qt::WindowCloseButtonHint, enabled);
-  if (!isVisible()) show();
+  // The close box and the system menu (which can close too) go with them; closing is refused
+  // meanwhile all the same.
+  Qt::WindowFlags flags =
+      Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint;
+  if (enabled) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  // Changing the flags hides a shown window.
+  const bool wasVisible = isVisible();
+  setWindowFlags(flags);
+  if (wasVisible) show();
+  update();  // the title bar is not repainted for new flags by itself
 }
 
 void TfrmSetup::FormShow() { Grid1->SetColWidths(kTimeColumn, 3 * Grid1->ColWidths(kTimeColumn)); }

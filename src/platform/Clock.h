@@ -18,6 +18,9 @@ class Clock {
   // The same, but when no message is pending it sleeps until one comes or `maxMs` have passed,
   // so a pause that processes messages costs no processor time between them.
   virtual void WaitForMessages(uint32_t maxMs) = 0;
+  // Blocks for `ms` milliseconds and lets no window message run: for waits on a state that only
+  // a window message could change, which therefore can only end at their limit.
+  virtual void Sleep(uint32_t ms) = 0;
 };
 
 // The real clock: a monotonic millisecond counter, the system's local time, and Qt's event loop.
@@ -27,6 +30,7 @@ class SystemClock final : public Clock {
   TDateTime Now() override;
   void ProcessMessages() override;
   void WaitForMessages(uint32_t maxMs) override;
+  void Sleep(uint32_t ms) override;
 };
 
 // Waits until more than `ms` milliseconds have passed on the tick counter, processing window

@@ -535,6 +535,8 @@ void TfrmMain::Setup1Click() {
     frmSetup->showNormal();
     return;
   }
+  // A download under way has the port; a new set-up window is no business of it.
+  if (exchange_.Busy()) return;
   frmSetup =
       new TfrmSetup(MdiClient, SetupServices{link_->MainPortParts(), AppSettings, exchange_, NewSetupPort});
 }

@@ -72,6 +72,7 @@ class CountingClock : public Clock {
     if (++calls == at && action) action();
   }
   void WaitForMessages(uint32_t) override { ProcessMessages(); }
+  void Sleep(uint32_t) override {}
   int calls = 0;
   int at = 0;
   std::function<void()> action;

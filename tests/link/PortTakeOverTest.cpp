@@ -290,9 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The close step gives a tick about 2.6 s, then goes on.
         WaitCase{"CloseUntilTheTickEnds", IdleWaits::Close, 1000, true, 1000, 1100, true},
         WaitCase{"CloseGoesOnAfterItsLimit", IdleWaits::Close, kNever, false, 2592, 2700, true},
-        // A key spins: no message runs, so nothing can clear the flag; it gives up after 3 s.
+        // A key lets no message run, so nothing can clear the flag; it gives up after 3 s.
         WaitCase{"PanelKeyGivesUpAfterItsLimit", IdleWaits::PanelKey, 500, false, 3000, 3100, false},
-        // The set-up window spins 2.5 s on a receive run, then takes the port all the same.
+        // The set-up window waits 2.5 s on a receive run, then takes the port all the same.
         WaitCase{"SetUpGoesOnAfterItsLimit", IdleWaits::SetUp, 500, false, 2500, 2600, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -10,6 +10,10 @@
 namespace {
 
 const QString kGolden = QStringLiteral(KV527_TEST_DATA "/memory/three-sets.REC");
+// With its tabs and the two blanks before the second one.
+const QString kReadError = QStringLiteral(
+    "There was error when reading data from meter, please \tmake sure meter is connected well and power of "
+    "meter is on and  \tmeter is not recording, then try again.");
 
 class CollectionFiles : public LoggerTest {
  protected:
@@ -64,9 +68,9 @@ TEST_F(CollectionFiles, FilesThatCannotBeUsedChangeNothing) {
   } cases[] = {
       {"missing", dir_.filePath(QStringLiteral("none.REC")), {}, 0},
       {"a folder", dir_.path(), {}, 0},
-      {"beyond 16 MiB", Write(QStringLiteral("huge.REC"), huge), {QString::fromUtf8(kReadErrorText)}, 0},
+      {"beyond 16 MiB", Write(QStringLiteral("huge.REC"), huge), {kReadError}, 0},
       {"no sets", Write(QStringLiteral("zero.REC"), countZero), {}, 384},
-      {"cut short", Write(QStringLiteral("cut.REC"), truncated), {QString::fromUtf8(kReadErrorText)}, 0},
+      {"cut short", Write(QStringLiteral("cut.REC"), truncated), {kReadError}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -116,6 +116,20 @@ TEST_F(Download, NothingReentersIt) {
   }
 }
 
+// The receive handler's re-handshake pauses with messages running and holds the port meanwhile;
+// a download asked for then does not start.
+TEST_F(Download, DoesNotStartWhileTheReceiveHandlerHasThePort) {
+  Records.MeterLink.RxBusy = true;
+  Records.MeterLink.PortTakenOver = true;
+  Host.RxAttached = false;
+  Host.TimerEnabled = false;
+  RunDataLogger();
+  EXPECT_TRUE(Meter.Writes().empty());
+  EXPECT_FALSE(Host.RxAttached) << "the re-handshake gives the handler back itself";
+  EXPECT_FALSE(Exchange.Busy());
+  EXPECT_TRUE(Boxes.Messages.isEmpty());
+}
+
 // A termination signal ends the download at the next block: the port is given back, nothing is
 // decoded, and the close follows once the exchange has ended.
 TEST_F(Download, TerminationEndsItAtTheNextBlock) {

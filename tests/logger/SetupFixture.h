@@ -118,11 +118,7 @@ inline std::string FrameName(const Bytes& w) {
 }
 
 // The grid and the shared records' pictures need the application object before anything else.
-struct SetupTestApp {
-  SetupTestApp() { TestApp(); }
-};
-
-class SetupTest : public ::testing::Test, private SetupTestApp {
+class SetupTest : public ::testing::Test, private WithTestApp {
  protected:
   SetupTest() {
     previousErrorBox_ = SetErrorBoxHandler([this](const QString& message) {

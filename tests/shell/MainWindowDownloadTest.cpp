@@ -15,6 +15,7 @@
 #include "TerminationSignals.h"
 #include "UDataLogger.h"
 #include "UPanel.h"
+#include "USetup.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ TEST_F(MainWindowDownload, CommandsThatCouldDisturbItAreDisabledAndRefused) {
     main->ControlPanel1Click();
     main->ComboBoxDeviceNameChange();
     main->DataLogger1Click();
+    main->Setup1Click();
   });
   main->DataLogger1->trigger();
 
@@ -76,6 +78,7 @@ TEST_F(MainWindowDownload, CommandsThatCouldDisturbItAreDisabledAndRefused) {
   EXPECT_EQ(Sent('y'), 32);
   EXPECT_EQ(Sent('V'), versionsBefore);
   EXPECT_EQ(records.OpenWindows.Panel, nullptr);
+  EXPECT_EQ(frmSetup, nullptr);
   EXPECT_EQ(terminations_, 0);
   EXPECT_TRUE(main->isVisible());
   EXPECT_EQ(meter_.OpenCount(), 1);

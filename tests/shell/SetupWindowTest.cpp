@@ -63,7 +63,6 @@ TEST_F(SetupWindow, HiddenItemMakesTheWindowWithEveryControlInPlaceOrBringsItBac
       {w.Button1, "Adjust Meter Time To Computer Time", {8, 14, 265, 25}},
       {w.Button3, "Erase Meter Memory", {8, 144, 265, 25}},
       {w.GroupBox1, "Meter Recording Interval ", {8, 48, 265, 81}},
-      {w.Label2, "mm:ss(00:01~59:59)", {77, 21, 118, 16}},
       {w.edtInt1, "00", {13, 21, 25, 21}},
       {w.edtInt2, "02", {45, 21, 25, 21}},
       {w.Button2, "Adjust Meter Recording Interval To This Amount", {5, 47, 252, 25}},
@@ -90,6 +89,9 @@ TEST_F(SetupWindow, HiddenItemMakesTheWindowWithEveryControlInPlaceOrBringsItBac
        {w.lblMeterTime, w.lblInt, w.lblMemoryAvailable, w.lblDataSets, w.lblVer, w.lblMemTest})
     EXPECT_EQ(value->palette().color(QPalette::WindowText), QColor(Qt::blue));
   EXPECT_EQ(w.lblMeterTime->pos(), QPoint(96, 44));
+  EXPECT_EQ(w.Label2->text(), "mm:ss(00:01~59:59)");
+  EXPECT_EQ(w.Label2->pos(), QPoint(77, 21));
+  EXPECT_GE(w.Label2->width(), 118);
   EXPECT_EQ(w.Label1->text(), "Meter Time:");
   EXPECT_EQ(w.Label6->text(), "FirmWare Version:");
 

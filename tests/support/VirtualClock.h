@@ -32,6 +32,8 @@ class VirtualClock final : public Clock {
   // The same as ProcessMessages: a pause on virtual time keeps its steps, so tests see it end
   // at the same moment whatever the real clock would have slept.
   void WaitForMessages(uint32_t) override { ProcessMessages(); }
+  // Virtual time jumps by `ms`; fake devices see it, no timer or pump runs.
+  void Sleep(uint32_t ms) override { Advance(ms); }
 
   void SetStep(Ms step) { step_ = step; }
   Ms Step() const { return step_; }

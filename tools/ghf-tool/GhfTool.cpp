@@ -1,5 +1,6 @@
 // ghf-tool dump FILE          list an archive (or a *.ghf graph file) element by element
 // ghf-tool restore OUT IN...  load each IN into one fresh chart in turn, then store it to OUT
+//                             (a graph file when OUT is named *.ghf)
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -168,6 +169,13 @@ int restore(const std::string& out, const std::vector<std::string>& inputs) {
   }
   const std::vector<uint8_t> archive = store(chart);
   std::ofstream o(out, std::ios::binary | std::ios::trunc);
+  if (isGraphFile(out)) {
+    // A graph file: the archive's length first, as the program writes it.
+    const uint32_t n = static_cast<uint32_t>(archive.size());
+    const char length[4] = {static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
+                            static_cast<char>(n >> 24)};
+    o.write(length, 4);
+  }
   o.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
   if (!o) {
     std::fprintf(stderr, "ghf-tool: cannot write %s\n", out.c_str());
@@ -177,10 +185,11 @@ int restore(const std::string& out, const std::vector<std::string>& inputs) {
 }
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: ghf-tool dump FILE\n"
-               "       ghf-tool restore OUT IN...\n"
-               "FILE and IN are raw archives, or graph files (4-byte length + archive) when named *.ghf.\n");
+  std::fprintf(
+      stderr,
+      "usage: ghf-tool dump FILE\n"
+      "       ghf-tool restore OUT IN...\n"
+      "FILE, IN and OUT are raw archives, or graph files (4-byte length + archive) when named *.ghf.\n");
   return 2;
 }
 
