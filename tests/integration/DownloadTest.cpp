@@ -54,13 +54,19 @@ class Download : public MainWindowWithMeter {
   // The program started on the meter, with the link up.
   void Connect(kv527sim::SimulatedMeter& meter) {
     StartProgram({PathOf(meter)});
-    ASSERT_TRUE(RunUntil([this] { return Records.MeterLink.Connected; }, 10000));
+    ASSERT_TRUE(RunUntil([this] { return Records.MeterLink.Connected; }));
   }
   QByteArray TemporaryFile() const { return ReadBytes(Main->Logger().TemporaryFile()); }
   static int Answered(const kv527sim::SimulatedMeter& meter, const std::string& name) {
     const auto s = meter.Status().commands;
     const auto it = s.find(name);
     return it == s.end() ? 0 : it->second;
+  }
+  // The same, once the meter has heard `name` at least `expected` times: the program writes its
+  // last answer of a download and goes on, and the meter reads it on its own thread.
+  static int Heard(const kv527sim::SimulatedMeter& meter, const std::string& name, int expected) {
+    meter.WaitCommand(name, expected, kHangLimitMs);
+    return Answered(meter, name);
   }
   // The port is the link's again: the watchdog runs, the receive handler listens, the commands
   // that a download disables are back.
@@ -75,8 +81,7 @@ class Download : public MainWindowWithMeter {
   // link again.
   void ExpectLinkComesBack(kv527sim::SimulatedMeter& meter) {
     const int acks = meter.Status().acks;
-    EXPECT_TRUE(
-        RunUntil([&] { return meter.Status().acks > acks + 2 && Records.MeterLink.Connected; }, 15000));
+    EXPECT_TRUE(RunUntil([&] { return meter.Status().acks > acks + 2 && Records.MeterLink.Connected; }));
   }
 };
 
@@ -93,7 +98,7 @@ TEST_F(Download, TakesTheWholeMemoryByItsLastAddressAndDecodesIt) {
     Connect(meter);
     RunDataLogger();
 
-    EXPECT_EQ(Answered(meter, "y"), c.blocks);
+    EXPECT_EQ(Heard(meter, "y", c.blocks), c.blocks);
     EXPECT_EQ(Answered(meter, "n"), 0);
     EXPECT_EQ(TemporaryFile(), Downloaded(memory, c.blocks));
     EXPECT_EQ(Records.DataSetTable.HasData, c.sets > 0);
@@ -118,7 +123,7 @@ TEST_F(Download, BadAndShortBlocksAreSentAgainAndTheImageKeepsGoodBlocksOnly) {
   Connect(meter);
   RunDataLogger();
 
-  EXPECT_EQ(Answered(meter, "n"), 2);
+  EXPECT_EQ(Heard(meter, "n", 2), 2);
   const int blocks = (256 + 16 + 4 * 200 + 63) / 64;
   EXPECT_EQ(TemporaryFile(), Downloaded(memory, blocks));
   EXPECT_TRUE(Records.DataSetTable.HasData);
@@ -134,7 +139,7 @@ TEST_F(Download, ThirdErrorEndsEvenALongDownloadAndSaysSo) {
   Connect(meter);
   RunDataLogger();
 
-  EXPECT_EQ(Answered(meter, "n"), 3);
+  EXPECT_EQ(Heard(meter, "n", 3), 3);
   EXPECT_EQ(TemporaryFile(), Downloaded(memory, 600));
   EXPECT_FALSE(Records.DataSetTable.HasData);
   EXPECT_EQ(Records.DataSetTable.Count, 0);
@@ -161,7 +166,7 @@ TEST_F(Download, MeterHangingUpLeavesAClearStateAndNoHang) {
   EXPECT_TRUE(Boxes.Errors.isEmpty());
   ExpectLinkGivenBack();
   // The link then finds the meter gone as it does for any hang-up.
-  EXPECT_TRUE(RunUntil([this] { return !Records.MeterLink.Connected; }, 10000));
+  EXPECT_TRUE(RunUntil([this] { return !Records.MeterLink.Connected; }));
 }
 
 TEST_F(Download, WithoutAMeterTheWindowOpensAndTheUserIsTold) {

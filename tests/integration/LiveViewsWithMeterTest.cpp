@@ -35,7 +35,7 @@ class LiveViewsTest : public MainWindowWithMeter {
     TfrmMain& main = StartProgram({PathOf(*meter_)});
     EXPECT_TRUE(Records.MeterLink.Connected);
     // The first frames drawn: the panel shows the meter's reading.
-    EXPECT_TRUE(RunUntil([&] { return MainShown()[4] != B && SubShown()[3] != B; }, 8000));
+    EXPECT_TRUE(RunUntil([&] { return MainShown()[4] != B && SubShown()[3] != B; }));
     return main;
   }
   kv527sim::SimulatedMeter& Meter() const { return *meter_; }
@@ -44,7 +44,7 @@ class LiveViewsTest : public MainWindowWithMeter {
   void Click(TPanelKey* key, const char* letter) {
     const int heard = Meter().Status().commands[letter];
     QTest::mouseClick(key, Qt::LeftButton);
-    EXPECT_TRUE(RunUntil([&] { return Meter().Status().commands[letter] == heard + 1; }, 3000)) << letter;
+    EXPECT_TRUE(RunUntil([&] { return Meter().Status().commands[letter] == heard + 1; })) << letter;
   }
   // The MAX/MIN key pressed and released after `heldMs`.
   void PressMaxMin(int heldMs, const char* letter) {
@@ -52,7 +52,7 @@ class LiveViewsTest : public MainWindowWithMeter {
     QTest::mousePress(Panel()->btnMMA, Qt::LeftButton);
     if (heldMs > 0) RunFor(heldMs);
     QTest::mouseRelease(Panel()->btnMMA, Qt::LeftButton);
-    EXPECT_TRUE(RunUntil([&] { return Meter().Status().commands[letter] == heard + 1; }, 3000)) << letter;
+    EXPECT_TRUE(RunUntil([&] { return Meter().Status().commands[letter] == heard + 1; })) << letter;
   }
 
   // The key frames the meter heard, each checked to be 02, the letter, seven zeros, 03.
@@ -102,7 +102,7 @@ class LiveViewsTest : public MainWindowWithMeter {
 
   void ExpectQuietLink() const {
     EXPECT_TRUE(Records.MeterLink.Connected);
-    EXPECT_TRUE(RunUntil([&] { return KeptFramesAcknowledged(Meter()); }, 5000));
+    EXPECT_TRUE(RunUntil([&] { return KeptFramesAcknowledged(Meter()); }));
     EXPECT_TRUE(Boxes.Messages.isEmpty());
     EXPECT_TRUE(Boxes.Errors.isEmpty());
   }
@@ -117,7 +117,7 @@ TEST_F(LiveViewsTest, MaxMinWalksTheMetersModesAndAHeldPressLeavesThem) {
   EXPECT_FALSE(Shown(Panel()->imgMIN));
 
   PressMaxMin(0, "M");
-  ASSERT_TRUE(RunUntil([&] { return status.MaxMinMode == 1; }, 3000));
+  ASSERT_TRUE(RunUntil([&] { return status.MaxMinMode == 1; }));
   EXPECT_TRUE(Shown(Panel()->imgMAX));
   EXPECT_FALSE(Shown(Panel()->imgMIN));
   // The meter holds its highest reading: the display never goes below the one at the press.
@@ -127,20 +127,20 @@ TEST_F(LiveViewsTest, MaxMinWalksTheMetersModesAndAHeldPressLeavesThem) {
   EXPECT_TRUE(MainShowsValueOf(Records.LiveReading.RH));
 
   PressMaxMin(0, "M");
-  ASSERT_TRUE(RunUntil([&] { return status.MaxMinMode == 2; }, 3000));
+  ASSERT_TRUE(RunUntil([&] { return status.MaxMinMode == 2; }));
   EXPECT_FALSE(Shown(Panel()->imgMAX));
   EXPECT_TRUE(Shown(Panel()->imgMIN));
 
   // MAX and MIN together: both blink, in step.
   PressMaxMin(0, "M");
-  ASSERT_TRUE(RunUntil([&] { return status.MaxMinMode == 3; }, 3000));
+  ASSERT_TRUE(RunUntil([&] { return status.MaxMinMode == 3; }));
   EXPECT_TRUE(status.MaxMinBlink);
-  ASSERT_TRUE(RunUntil([&] { return Shown(Panel()->imgMAX) && Shown(Panel()->imgMIN); }, 3000));
-  ASSERT_TRUE(RunUntil([&] { return !Shown(Panel()->imgMAX) && !Shown(Panel()->imgMIN); }, 3000));
+  ASSERT_TRUE(RunUntil([&] { return Shown(Panel()->imgMAX) && Shown(Panel()->imgMIN); }));
+  ASSERT_TRUE(RunUntil([&] { return !Shown(Panel()->imgMAX) && !Shown(Panel()->imgMIN); }));
 
   // Held longer than two seconds: 'N', and the meter leaves MAX/MIN.
   PressMaxMin(2300, "N");
-  ASSERT_TRUE(RunUntil([&] { return status.MaxMinMode == 0; }, 3000));
+  ASSERT_TRUE(RunUntil([&] { return status.MaxMinMode == 0; }));
   EXPECT_FALSE(status.MaxMinBlink);
   RunFor(1200);  // the blink timer no longer touches them
   EXPECT_FALSE(Shown(Panel()->imgMAX));
@@ -156,14 +156,14 @@ TEST_F(LiveViewsTest, RelShowsTheTemperatureFromTheMomentOfThePressAndAgainLeave
   EXPECT_NE(SubShown()[1], B);         // two digits before the point
 
   Click(Panel()->btnREL, "E");
-  ASSERT_TRUE(RunUntil([&] { return std::fabs(temperature.Value) < 2.0; }, 3000));
+  ASSERT_TRUE(RunUntil([&] { return std::fabs(temperature.Value) < 2.0; }));
   // Below ten degrees the sub display blanks the tens and shows the sign in front.
-  ASSERT_TRUE(RunUntil([&] { return SubShown()[1] == B; }, 3000));
+  ASSERT_TRUE(RunUntil([&] { return SubShown()[1] == B; }));
   EXPECT_EQ(SubShown()[0], temperature.Value < 0 ? kMinus : B);
   EXPECT_NE(SubShown()[2], B);
 
   Click(Panel()->btnREL, "E");
-  ASSERT_TRUE(RunUntil([&] { return temperature.Value > 15.0 && SubShown()[1] != B; }, 3000));
+  ASSERT_TRUE(RunUntil([&] { return temperature.Value > 15.0 && SubShown()[1] != B; }));
   EXPECT_EQ(KeyLetters(), "EE");
   ExpectQuietLink();
 }
@@ -176,17 +176,17 @@ TEST_F(LiveViewsTest, TtPutsTheDewPointOnTheMainDisplayAndBack) {
   EXPECT_TRUE(MainShowsValueOf(live.RH));
 
   Click(Panel()->btnTT, "T");
-  ASSERT_TRUE(RunUntil([&] { return live.Status.DewMode; }, 3000));
+  ASSERT_TRUE(RunUntil([&] { return live.Status.DewMode; }));
   EXPECT_FALSE(Shown(Panel()->imgRH));
   EXPECT_TRUE(Shown(Panel()->imgtD));
   EXPECT_TRUE(Shown(Panel()->imgC));
   EXPECT_FALSE(Shown(Panel()->imgF));
   // The digits follow the dew point from its next change on.
-  ASSERT_TRUE(RunUntil([&] { return MainShowsValueOf(live.DewPoint); }, 3000));
+  ASSERT_TRUE(RunUntil([&] { return MainShowsValueOf(live.DewPoint); }));
   EXPECT_LT(live.DewPoint.Value, live.RH.Value - 10);
 
   Click(Panel()->btnTT, "T");
-  ASSERT_TRUE(RunUntil([&] { return !live.Status.DewMode && MainShowsValueOf(live.RH); }, 3000));
+  ASSERT_TRUE(RunUntil([&] { return !live.Status.DewMode && MainShowsValueOf(live.RH); }));
   EXPECT_TRUE(Shown(Panel()->imgRH));
   EXPECT_FALSE(Shown(Panel()->imgtD));
   EXPECT_EQ(KeyLetters(), "TT");
@@ -203,16 +203,16 @@ TEST_F(LiveViewsTest, CelsiusFahrenheitKeySwitchesThePanelTheUnitAndTheGraphsYAx
   const double celsius = Records.LiveReading.Temperature.Value;
 
   Click(Panel()->btnCF, "C");
-  ASSERT_TRUE(RunUntil([&] { return Records.AppSettings.MainUnit == "F"; }, 3000));
+  ASSERT_TRUE(RunUntil([&] { return Records.AppSettings.MainUnit == "F"; }));
   EXPECT_EQ(Chart().YAxisLabel(), "F");
   EXPECT_EQ(YAxisTitleShown(), "F");
   EXPECT_FALSE(Shown(Panel()->imgC2));
   EXPECT_TRUE(Shown(Panel()->imgF2));
-  ASSERT_TRUE(RunUntil(
-      [&] { return std::fabs(Records.LiveReading.Temperature.Value - (celsius * 1.8 + 32)) < 2; }, 3000));
+  ASSERT_TRUE(
+      RunUntil([&] { return std::fabs(Records.LiveReading.Temperature.Value - (celsius * 1.8 + 32)) < 2; }));
 
   Click(Panel()->btnCF, "C");
-  ASSERT_TRUE(RunUntil([&] { return Records.AppSettings.MainUnit == "C"; }, 3000));
+  ASSERT_TRUE(RunUntil([&] { return Records.AppSettings.MainUnit == "C"; }));
   EXPECT_EQ(YAxisTitleShown(), "C");
   EXPECT_TRUE(Shown(Panel()->imgC2));
   EXPECT_FALSE(Shown(Panel()->imgF2));
@@ -231,7 +231,7 @@ TEST_F(LiveViewsTest, RunFillsTheRealTimeGraphFromTheMeterWithItsLegendAlsoAfter
   Records.AppSettings.SamplingRate = 1;
   TfrmMain& main = StartProgram({PathOf(meter)});
   ASSERT_TRUE(Records.MeterLink.Connected);
-  ASSERT_TRUE(RunUntil([&] { return AllAcknowledged(meter, 2); }, 6000));
+  ASSERT_TRUE(RunUntil([&] { return AllAcknowledged(meter, 2); }));
   const TStringGrid& grid = *Records.OpenWindows.RealTimeList->Grid1;
   const QStringList series{"%RH", "Temperature", "td"};
 
@@ -243,7 +243,7 @@ TEST_F(LiveViewsTest, RunFillsTheRealTimeGraphFromTheMeterWithItsLegendAlsoAfter
       QTest::mouseClick(main.btnClear, Qt::LeftButton);
       EXPECT_EQ(Records.RealTimePlot.PointCount, 0);
     }
-    ASSERT_TRUE(RunUntil([&] { return Records.RealTimePlot.PointCount >= 4; }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return Records.RealTimePlot.PointCount >= 4; }));
     // Each sample went to the graph and the list alike, in order, inside the graph's time window.
     for (int p = 0; p < 4; ++p) {
       SCOPED_TRACE(p);

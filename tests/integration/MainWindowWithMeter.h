@@ -69,8 +69,10 @@ class MainWindowWithMeter : public ::testing::Test {
   }
 
   // Runs the event loop until `done` holds or `timeoutMs` passed; the meters run on their own
-  // threads, so the loop wakes every few milliseconds to look.
-  static bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
+  // threads, so the loop wakes every few milliseconds to look. The limit only ends a hang: a
+  // healthy run needs a second or two, a loaded machine with the sanitizers many times that.
+  static constexpr int kHangLimitMs = 30000;
+  static bool RunUntil(const std::function<bool()>& done, int timeoutMs = kHangLimitMs) {
     QTimer wake;
     wake.start(5);
     QElapsedTimer elapsed;

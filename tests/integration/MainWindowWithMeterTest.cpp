@@ -61,7 +61,7 @@ TEST_F(MainWindowTest, StartUpFindsTheMeterPastMissingAndSilentPortsAndAcknowled
             QRect(Panel()->Frame()->frameGeometry().width(), 400, 700, 380));
   EXPECT_EQ(MainShown(), (std::array<int, 5>{B, B, B, B, B}));
 
-  ASSERT_TRUE(RunUntil([&] { return AllAcknowledged(meter, 4) && MainShown() == kSteadyRH; }, 10000));
+  ASSERT_TRUE(RunUntil([&] { return AllAcknowledged(meter, 4) && MainShown() == kSteadyRH; }));
   EXPECT_EQ(FirstCommands(meter, 4), (std::vector<std::string>{"K", "V", "a", "X"}));
   EXPECT_EQ(silent.Status().commands["a"], 0);
   EXPECT_DOUBLE_EQ(Records.LiveReading.Temperature.Value, 23.4);
@@ -73,25 +73,24 @@ TEST_F(MainWindowTest, PanelShowsTheMetersReadingAndFollowsHoldPressedOnIt) {
   kv527sim::SimulatedMeter& meter = StartSteadyMeter();
   StartProgram({PathOf(meter)});
   ASSERT_TRUE(Records.MeterLink.Connected);
-  ASSERT_TRUE(RunUntil([&] { return MainShown() == kSteadyRH; }, 8000));
+  ASSERT_TRUE(RunUntil([&] { return MainShown() == kSteadyRH; }));
   EXPECT_FALSE(Panel()->imgAutoOff->isHidden());
 
   // The meter now wanders; HOLD pressed on the panel reaches it and comes back in its status.
   meter.SetScript({});
   QTest::mouseClick(Panel()->btnHOLD, Qt::LeftButton);
   EXPECT_TRUE(Records.LiveReading.Status.Hold);
-  ASSERT_TRUE(
-      RunUntil([&] { return meter.Status().commands["H"] == 1 && !Panel()->imgHOLD->isHidden(); }, 8000));
+  ASSERT_TRUE(RunUntil([&] { return meter.Status().commands["H"] == 1 && !Panel()->imgHOLD->isHidden(); }));
   const auto frozen = MainShown();
   const double heldAt = Records.LiveReading.RH.Value;
-  ASSERT_TRUE(RunUntil([&] { return Records.LiveReading.RH.Value != heldAt; }, 8000));
+  ASSERT_TRUE(RunUntil([&] { return Records.LiveReading.RH.Value != heldAt; }));
   EXPECT_EQ(MainShown(), frozen);
 
   QTest::mouseClick(Panel()->btnHOLD, Qt::LeftButton);
-  ASSERT_TRUE(RunUntil([&] { return Panel()->imgHOLD->isHidden(); }, 8000));
-  ASSERT_TRUE(RunUntil([&] { return MainShown() != frozen; }, 8000));
+  ASSERT_TRUE(RunUntil([&] { return Panel()->imgHOLD->isHidden(); }));
+  ASSERT_TRUE(RunUntil([&] { return MainShown() != frozen; }));
   EXPECT_TRUE(Records.MeterLink.Connected);
-  EXPECT_TRUE(RunUntil([&] { return KeptFramesAcknowledged(meter); }, 5000));
+  EXPECT_TRUE(RunUntil([&] { return KeptFramesAcknowledged(meter); }));
   EXPECT_TRUE(Boxes.Messages.isEmpty());
   EXPECT_TRUE(Boxes.Errors.isEmpty());
 }
@@ -113,7 +112,7 @@ TEST_F(MainWindowTest, WithRunPressedTheListGetsOneRowPerSamplingPeriodAndPaused
   EXPECT_TRUE(Records.RealTimePlot.Running);
   EXPECT_TRUE(main.btnPause->isEnabled());
   EXPECT_FALSE(main.Run1->isEnabled());
-  ASSERT_TRUE(RunUntil([&] { return rowTicks.size() >= 3; }, 15000));
+  ASSERT_TRUE(RunUntil([&] { return rowTicks.size() >= 3; }));
   EXPECT_EQ(rowTicks[1] - rowTicks[0], 2);
   EXPECT_EQ(rowTicks[2] - rowTicks[1], 2);
   for (int r = 1; r <= 3; ++r) {
@@ -127,7 +126,7 @@ TEST_F(MainWindowTest, WithRunPressedTheListGetsOneRowPerSamplingPeriodAndPaused
   EXPECT_TRUE(main.btnRun->isEnabled());
   const int rows = SampleRows(grid);
   const int ticks = Ticks;
-  ASSERT_TRUE(RunUntil([&] { return Ticks >= ticks + 3; }, 8000));
+  ASSERT_TRUE(RunUntil([&] { return Ticks >= ticks + 3; }));
   EXPECT_EQ(SampleRows(grid), rows);
   EXPECT_TRUE(Boxes.Errors.isEmpty());
 }
@@ -135,30 +134,30 @@ TEST_F(MainWindowTest, WithRunPressedTheListGetsOneRowPerSamplingPeriodAndPaused
 TEST_F(MainWindowTest, LinkLostWhenTheMeterFallsSilentAndBackWhenItTalksAgainWhileGraphingRuns) {
   kv527sim::SimulatedMeter& meter = StartSteadyMeter();
   TfrmMain& main = StartProgram({PathOf(meter)});
-  ASSERT_TRUE(RunUntil([&] { return AllAcknowledged(meter, 2); }, 6000));
+  ASSERT_TRUE(RunUntil([&] { return AllAcknowledged(meter, 2); }));
   main.btnRun->click();
   const TStringGrid& grid = *Records.OpenWindows.RealTimeList->Grid1;
 
   meter.SetMuted(true);
-  ASSERT_TRUE(RunUntil([&] { return !Records.MeterLink.Connected; }, 10000));
+  ASSERT_TRUE(RunUntil([&] { return !Records.MeterLink.Connected; }));
   EXPECT_EQ(StatusText(1), "No Connection");
   EXPECT_TRUE(NoLinkLabelShown());
   EXPECT_TRUE(main.btnRun->isEnabled());
   EXPECT_FALSE(main.btnPause->isEnabled());
   EXPECT_TRUE(Records.RealTimePlot.Running);
   // The next tick asks for the meter with the receive handler off.
-  ASSERT_TRUE(RunUntil([&] { return !main.Comm2.HasOnRxChar(); }, 3000));
+  ASSERT_TRUE(RunUntil([&] { return !main.Comm2.HasOnRxChar(); }));
 
   const int rowsWhileDown = SampleRows(grid);
   meter.SetMuted(false);
-  ASSERT_TRUE(RunUntil([&] { return Records.MeterLink.Connected; }, 5000));
+  ASSERT_TRUE(RunUntil([&] { return Records.MeterLink.Connected; }));
   EXPECT_EQ(StatusText(1), "ON Connection");
   EXPECT_FALSE(NoLinkLabelShown());
   EXPECT_FALSE(main.btnRun->isEnabled());
   EXPECT_TRUE(main.btnPause->isEnabled());
   EXPECT_TRUE(main.Comm2.HasOnRxChar());
   // Sampling goes on by itself.
-  ASSERT_TRUE(RunUntil([&] { return SampleRows(grid) > rowsWhileDown; }, 6000));
+  ASSERT_TRUE(RunUntil([&] { return SampleRows(grid) > rowsWhileDown; }));
   EXPECT_TRUE(Boxes.Errors.isEmpty());
   EXPECT_TRUE(Boxes.Messages.isEmpty());
 }
@@ -168,7 +167,7 @@ TEST_F(MainWindowTest, PortChosenInTheComboBoxMovesTheLinkToTheOtherMeter) {
   kv527sim::SimulatedMeter& second = StartSteadyMeter();
   TfrmMain& main = StartProgram({PathOf(first), PathOf(second)});
   ASSERT_EQ(Records.MeterLink.PortIndex, 0);
-  ASSERT_TRUE(RunUntil([&] { return AllAcknowledged(first, 1); }, 5000));
+  ASSERT_TRUE(RunUntil([&] { return AllAcknowledged(first, 1); }));
 
   // The user's choice: the next entry, chosen with the keyboard.
   main.ComboBoxDeviceName->setFocus();
@@ -180,9 +179,10 @@ TEST_F(MainWindowTest, PortChosenInTheComboBoxMovesTheLinkToTheOtherMeter) {
   // identified the meter there.
   const int acksBefore = second.Status().acks;
   ASSERT_TRUE(
-      RunUntil([&] { return second.Status().acks >= acksBefore + 2 && Records.MeterLink.Connected; }, 15000));
+      RunUntil([&] { return second.Status().acks >= acksBefore + 2 && Records.MeterLink.Connected; }));
   EXPECT_GE(second.Status().commands["K"], 1);
-  EXPECT_FALSE(first.Status().programOpen);
+  // The old port was closed when the choice was made; the meter notices on its own thread.
+  EXPECT_TRUE(first.WaitUntil([](const kv527sim::SimStatus& s) { return !s.programOpen; }, kHangLimitMs));
   EXPECT_TRUE(Boxes.Errors.isEmpty());
 }
 
@@ -191,22 +191,22 @@ TEST_F(MainWindowTest, Protocol100MeterStreamsTenByteFramesToThePanel) {
   StartProgram({PathOf(meter)});
   ASSERT_TRUE(Records.MeterLink.Connected);
   EXPECT_EQ(Records.MeterLink.ProtocolVersion, 100);
-  ASSERT_TRUE(RunUntil([&] { return AllAcknowledged(meter, 3) && MainShown() == kSteadyRH; }, 8000));
+  ASSERT_TRUE(RunUntil([&] { return AllAcknowledged(meter, 3) && MainShown() == kSteadyRH; }));
 }
 
 TEST_F(MainWindowTest, MeterHangingUpEndsInNoConnectionWithoutAnErrorStorm) {
   kv527sim::SimulatedMeter& meter = StartSteadyMeter();
   TfrmMain& main = StartProgram({PathOf(meter)});
-  ASSERT_TRUE(RunUntil([&] { return AllAcknowledged(meter, 2); }, 6000));
+  ASSERT_TRUE(RunUntil([&] { return AllAcknowledged(meter, 2); }));
 
   meter.HangUp();
-  ASSERT_TRUE(RunUntil([&] { return StatusText(1) == "No Connection"; }, 10000));
+  ASSERT_TRUE(RunUntil([&] { return StatusText(1) == "No Connection"; }));
   EXPECT_FALSE(main.Comm2.Active());
   EXPECT_TRUE(NoLinkLabelShown());
   const int errorsAtLoss = PortErrors;
   EXPECT_LE(errorsAtLoss, 1);
   const int ticks = Ticks;
-  ASSERT_TRUE(RunUntil([&] { return Ticks >= ticks + 3; }, 8000));  // ticks go on, quietly
+  ASSERT_TRUE(RunUntil([&] { return Ticks >= ticks + 3; }));  // ticks go on, quietly
   EXPECT_EQ(PortErrors, errorsAtLoss);
   EXPECT_EQ(StatusText(1), "No Connection");
   EXPECT_TRUE(Boxes.Errors.isEmpty());

@@ -30,7 +30,7 @@ TEST_F(SetupWithMeterTest, ReadThenExecuteAllOverTheRealPortAndTheLinkComesBack)
   kv527sim::SimulatedMeter& meter = StartMeter(config);
   TfrmMain& main = StartProgram({PathOf(meter)});
   ASSERT_TRUE(Records.MeterLink.Connected);
-  ASSERT_TRUE(RunUntil([&] { return AllAcknowledged(meter, 2); }, 8000));
+  ASSERT_TRUE(RunUntil([&] { return AllAcknowledged(meter, 2); }));
 
   main.Setup1->trigger();
   ASSERT_TRUE(frmSetup);
@@ -59,7 +59,7 @@ TEST_F(SetupWithMeterTest, ReadThenExecuteAllOverTheRealPortAndTheLinkComesBack)
   EXPECT_FALSE(w.Comm2.Active());
   EXPECT_TRUE(main.ThTimer1->isActive());
   const int acknowledged = meter.Status().acks;
-  ASSERT_TRUE(RunUntil([&] { return meter.Status().acks >= acknowledged + 3; }, 8000));
+  ASSERT_TRUE(RunUntil([&] { return meter.Status().acks >= acknowledged + 3; }));
 
   // Execute-all with an interval of 5 s: the cells, the clock, the interval, the erase, the read.
   w.edtInt1->setText(QStringLiteral("00"));
@@ -83,7 +83,7 @@ TEST_F(SetupWithMeterTest, ReadThenExecuteAllOverTheRealPortAndTheLinkComesBack)
   EXPECT_TRUE(main.Comm2.Active());
   EXPECT_TRUE(main.ThTimer1->isActive());
   const int acknowledgedAfter = meter.Status().acks;
-  ASSERT_TRUE(RunUntil([&] { return meter.Status().acks >= acknowledgedAfter + 3; }, 8000));
+  ASSERT_TRUE(RunUntil([&] { return meter.Status().acks >= acknowledgedAfter + 3; }));
   EXPECT_TRUE(Boxes.Errors.isEmpty());
   EXPECT_EQ(PortErrors, 0);
 }
