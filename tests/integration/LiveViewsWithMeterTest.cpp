@@ -102,7 +102,7 @@ class LiveViewsTest : public MainWindowWithMeter {
 
   void ExpectQuietLink() const {
     EXPECT_TRUE(Records.MeterLink.Connected);
-    EXPECT_EQ(Meter().Status().missingAcks, 0);
+    EXPECT_TRUE(RunUntil([&] { return KeptFramesAcknowledged(Meter()); }, 5000));
     EXPECT_TRUE(Boxes.Messages.isEmpty());
     EXPECT_TRUE(Boxes.Errors.isEmpty());
   }

@@ -88,6 +88,11 @@ class MainWindowWithMeter : public ::testing::Test {
     const kv527sim::SimStatus s = meter.Status();
     return s.framesSent >= count && s.acks == s.framesSent;
   }
+  // Every live frame the program kept has been acknowledged, late or not; frames that came while a
+  // panel key or another exchange held the port are purged unread and need none.
+  static bool KeptFramesAcknowledged(const kv527sim::SimulatedMeter& meter) {
+    return meter.Status().unacknowledged == 0;
+  }
 
   QString StatusText(int panel) const { return Main->StatusBar1->PanelText(panel); }
   TfrmPanel* Panel() const { return Records.OpenWindows.Panel; }

@@ -62,7 +62,6 @@ TEST_F(MainWindowTest, StartUpFindsTheMeterPastMissingAndSilentPortsAndAcknowled
   EXPECT_EQ(MainShown(), (std::array<int, 5>{B, B, B, B, B}));
 
   ASSERT_TRUE(RunUntil([&] { return AllAcknowledged(meter, 4) && MainShown() == kSteadyRH; }, 10000));
-  EXPECT_EQ(meter.Status().missingAcks, 0);
   EXPECT_EQ(FirstCommands(meter, 4), (std::vector<std::string>{"K", "V", "a", "X"}));
   EXPECT_EQ(silent.Status().commands["a"], 0);
   EXPECT_DOUBLE_EQ(Records.LiveReading.Temperature.Value, 23.4);
@@ -92,7 +91,7 @@ TEST_F(MainWindowTest, PanelShowsTheMetersReadingAndFollowsHoldPressedOnIt) {
   ASSERT_TRUE(RunUntil([&] { return Panel()->imgHOLD->isHidden(); }, 8000));
   ASSERT_TRUE(RunUntil([&] { return MainShown() != frozen; }, 8000));
   EXPECT_TRUE(Records.MeterLink.Connected);
-  EXPECT_EQ(meter.Status().missingAcks, 0);
+  EXPECT_TRUE(RunUntil([&] { return KeptFramesAcknowledged(meter); }, 5000));
   EXPECT_TRUE(Boxes.Messages.isEmpty());
   EXPECT_TRUE(Boxes.Errors.isEmpty());
 }
@@ -193,7 +192,6 @@ TEST_F(MainWindowTest, Protocol100MeterStreamsTenByteFramesToThePanel) {
   ASSERT_TRUE(Records.MeterLink.Connected);
   EXPECT_EQ(Records.MeterLink.ProtocolVersion, 100);
   ASSERT_TRUE(RunUntil([&] { return AllAcknowledged(meter, 3) && MainShown() == kSteadyRH; }, 8000));
-  EXPECT_EQ(meter.Status().missingAcks, 0);
 }
 
 TEST_F(MainWindowTest, MeterHangingUpEndsInNoConnectionWithoutAnErrorStorm) {

@@ -224,10 +224,34 @@ TEST(SimulatedMeterWire, CountsAcknowledgementsAndTheFramesLeftWithout) {
   rig.port.Send("X");
   rig.Settle("X", 2);
   rig.Frames(1);
-  const SimStatus s = rig.sim->Status();
+  SimStatus s = rig.sim->Status();
   EXPECT_EQ(s.framesSent, 4);
   EXPECT_EQ(s.acks, 2);
   EXPECT_EQ(s.missingAcks, 1);
+  // The first frame came while 'a' was still unanswered by an 'X'; of the others, two still wait.
+  EXPECT_EQ(s.framesDuringExchanges, 1);
+  EXPECT_EQ(s.unacknowledged, 2);
+
+  // Late answers still count: a busy program reads both frames at once and answers both.
+  rig.port.Send("X");
+  rig.port.Send("X");
+  rig.Settle("X", 4);
+  EXPECT_EQ(rig.sim->Status().unacknowledged, 0);
+
+  // A key taken while a frame waits: the program purges its input before it listens again, so the
+  // waiting frame and the one sent before its next 'X' may never be answered.
+  rig.Frames(1);
+  rig.port.Send("H");
+  rig.Settle("H");
+  rig.Frames(1);
+  rig.port.TakeAll();
+  rig.port.Send("X");
+  rig.Settle("X", 5);
+  s = rig.sim->Status();
+  EXPECT_EQ(s.framesDuringExchanges, 3);
+  EXPECT_EQ(s.unacknowledged, 0);
+  rig.Frames(1);
+  EXPECT_EQ(rig.sim->Status().unacknowledged, 1);
 }
 
 TEST(SimulatedMeterWire, DownloadsTheMemoryUpToTheLastAddressInWholeBlocks) {

@@ -245,6 +245,7 @@ void SimulatedMeter::Finished(const Pending& p, bool delivered, Clock::time_poin
       ++status_.framesSent;
       if (pendingAck_) ++status_.missingAcks;
       pendingAck_ = true;
+      ++(inExchange_ ? status_.framesDuringExchanges : status_.unacknowledged);
     }
     if (p.what.compare(0, 6, "block ") == 0) ++status_.blocksSent;
   } else if (p.liveFrame) {
@@ -320,6 +321,16 @@ void SimulatedMeter::ReadCommands(Clock::time_point now) {
       if (name == "X") {
         ++status_.acks;
         pendingAck_ = false;
+        // The first 'X' after an exchange answers one of the frames sent during it; which of the
+        // others the purge took is unknown, so those stay out of the count.
+        if (inExchange_)
+          inExchange_ = false;
+        else if (status_.unacknowledged > 0)
+          --status_.unacknowledged;
+      } else {
+        status_.framesDuringExchanges += status_.unacknowledged;
+        status_.unacknowledged = 0;
+        inExchange_ = true;
       }
       Trace("heard " + name + ": " + HexString(frame.data(), frame.size()));
       // A pseudo-terminal hands the program's frame over at once; on the line its ten bytes take

@@ -46,10 +46,17 @@ struct SimStatus {
   bool muted = false;
   bool streaming = false;
   bool downloading = false;
-  int framesSent = 0;                   // live frames written to the line
-  int framesDiscarded = 0;              // live frames dropped: program's side closed, or the meter silent
-  int acks = 0;                         // 'X' received
-  int missingAcks = 0;                  // live frames not acknowledged before the next one went out
+  int framesSent = 0;       // live frames written to the line
+  int framesDiscarded = 0;  // live frames dropped: program's side closed, or the meter silent
+  int acks = 0;             // 'X' received
+  int missingAcks = 0;      // live frames not acknowledged before the next one went out
+  // Live frames still waiting for their 'X', each 'X' answering the oldest. A late answer (a busy
+  // program) still counts; a frame the program may have thrown away unread does not (see below).
+  int unacknowledged = 0;
+  // Live frames the program may have thrown away unread: those waiting when it sent a command
+  // other than 'X' (it takes the port over and purges its input before it listens again), and
+  // those sent after that command and before its next 'X'.
+  int framesDuringExchanges = 0;
   int blocksSent = 0;                   // download blocks written, resends included
   int pendingOutput = 0;                // emissions queued, not yet written or dropped
   int blockedWrites = 0;                // writes refused because the program left the line full
@@ -134,6 +141,7 @@ class SimulatedMeter {
   Clock::time_point start_, nextFrame_, mutedUntil_, lineFreeAt_;
   Clock::time_point inputFreeAt_;  // when the program's last frame has come in whole, on a paced line
   bool pendingAck_ = false;
+  bool inExchange_ = false;  // the program sent a command other than 'X' and no 'X' since
   int framesToEmit_ = 0;
   bool hangUpRequested_ = false;
   bool hangUpArmed_ = false;
