@@ -1,6 +1,8 @@
 #include "FileDialogs.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QStringList>
 
 QStringList NameFiltersFromFilter(const QString& filter) {
@@ -16,10 +18,48 @@ QStringList NameFiltersFromFilter(const QString& filter) {
   return names;
 }
 
+QString ExtensionForNameFilter(const QString& nameFilter, const QString& defaultExt) {
+  static const QRegularExpression kFirstPattern(QStringLiteral("\\(\\*\\.(\\w+)[ )][^(]*$"));
+  const QRegularExpressionMatch match = kFirstPattern.match(nameFilter);
+  return match.hasMatch() ? match.captured(1) : defaultExt;
+}
+
+namespace {
+// The whole name filter of the type the dialog shows as chosen: with its details hidden, the
+// dialog reports the description alone.
+QString FullNameFilter(const QStringList& names, const QString& shown) {
+  for (const QString& name : names)
+    if (name == shown || name.startsWith(shown + QLatin1String(" ("))) return name;
+  return shown;
+}
+}  // namespace
+
 bool QtFileDialog::Execute() {
-  dialog_.setDefaultSuffix(DefaultExt);
   const QStringList names = NameFiltersFromFilter(Filter);
   dialog_.setNameFilters(names.isEmpty() ? QStringList{QStringLiteral("All files (*)")} : names);
+  // A name typed without an extension gets the one of the file type the user picked, so that
+  // choosing the comma-separated type writes a *.CSV file, not one of the first type's.
+  const QString defaultExt = DefaultExt;
+  auto followType = [this, names, defaultExt] {
+    dialog_.setDefaultSuffix(
+        ExtensionForNameFilter(FullNameFilter(names, dialog_.selectedNameFilter()), defaultExt));
+  };
+  followType();
+  // The dialog's own widgets say when the type changes; a platform dialog says it by filterSelected.
+  QMetaObject::Connection fromWidgets;
+  if (auto* types = dialog_.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+    fromWidgets = QObject::connect(types, QOverload<int>::of(&QComboBox::currentIndexChanged), &dialog_,
+                                   [followType](int) { followType(); });
+  const QMetaObject::Connection fromPlatform =
+      QObject::connect(&dialog_, &QFileDialog::filterSelected, &dialog_, [followType] { followType(); });
+  struct Disconnect {
+    const QMetaObject::Connection& widgets;
+    const QMetaObject::Connection& platform;
+    ~Disconnect() {
+      QObject::disconnect(widgets);
+      QObject::disconnect(platform);
+    }
+  } disconnect{fromWidgets, fromPlatform};
   if (!InitialDir.isEmpty()) dialog_.setDirectory(InitialDir);
   dialog_.selectFile(FileName);
   if (dialog_.exec() != QDialog::Accepted) return false;

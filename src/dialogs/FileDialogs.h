@@ -48,5 +48,9 @@ class QtFileDialog final : public TFileDialog {
   QFileDialog& dialog_;
 };
 
+// The extension a name typed without one gets under a name filter ("... (*.CSV *.csv)" -> "CSV"):
+// its first pattern's, or defaultExt when that pattern names no single extension ("*.*").
+QString ExtensionForNameFilter(const QString& nameFilter, const QString& defaultExt);
+
 // The filter's pairs as the name filters of a QFileDialog: "description (patterns)".
 QStringList NameFiltersFromFilter(const QString& filter);
