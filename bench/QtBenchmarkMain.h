@@ -1,6 +1,6 @@
 #pragma once
-// The main() of a benchmark program whose benchmarks make widgets: an offscreen application
-// exists before the first of them runs.
+// The main() of a benchmark program whose benchmarks make widgets: an application exists before
+// the first of them runs, offscreen unless QT_QPA_PLATFORM names another platform.
 //
 //   int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
 #include <benchmark/benchmark.h>
@@ -8,7 +8,7 @@
 #include <QApplication>
 
 inline int RunQtBenchmarks(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

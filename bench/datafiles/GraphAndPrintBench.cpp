@@ -16,6 +16,7 @@
 #include "Clock.h"
 #include "DateTime.h"
 #include "ListToGraph.h"
+#include "QtBenchmarkMain.h"
 #include "SharedRecords.h"
 #include "StringGrid.h"
 #include "SystemServices.h"
@@ -107,11 +108,4 @@ BENCHMARK(BM_PrintTable)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "QtBenchmarkMain.h"
 #include "StringGrid.h"
 
 namespace {
@@ -80,11 +81,4 @@ BENCHMARK(BM_ScrollAndPaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
