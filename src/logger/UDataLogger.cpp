@@ -206,6 +206,11 @@ void TfrmDataLogger::ShowInMdiArea(QMdiArea& area, const QRect& restored) {
   sub_ = area.addSubWindow(this);
   sub_->setAttribute(Qt::WA_DeleteOnClose);
   sub_->setGeometry(restored);
+  connect(sub_, &QMdiSubWindow::windowStateChanged, this,
+          [this](Qt::WindowStates before, Qt::WindowStates now) {
+            if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized))
+              maximizedWhenMinimised_ = (before & Qt::WindowMaximized) != 0;
+          });
   sub_->setWindowState(state);
   sub_->show();
   area.setActiveSubWindow(sub_);
@@ -218,8 +223,11 @@ QWidget* TfrmDataLogger::Frame() const {
 
 void TfrmDataLogger::Restore() {
   QWidget* frame = Frame();
-  frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
-  frame->show();
+  if (!frame->isMinimized()) return;
+  if (maximizedWhenMinimised_)
+    frame->showMaximized();
+  else
+    frame->showNormal();
 }
 
 void TfrmDataLogger::SetSetListHeight(int height) {

@@ -108,6 +108,8 @@ class TfrmDataLogger : public QWidget {
   LoggerServices services_;
   TSharedRecords& records_;
   QPointer<QMdiSubWindow> sub_;
+  // Whether the window was maximized when it was minimised: the area's frame forgets it.
+  bool maximizedWhenMinimised_ = false;
   QSplitter* leftSplitter_ = nullptr;
   QSplitter* rightSplitter_ = nullptr;
 };

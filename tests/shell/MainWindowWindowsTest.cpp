@@ -46,7 +46,10 @@ Step Choose(int result) {
   return [result](QWidget* modal) {
     auto* choice = qobject_cast<TfrmOpenSave*>(modal);
     ASSERT_NE(choice, nullptr);
-    (result == 1 ? choice->btnOpenSets : result == 7 ? choice->btnOpenSingleSet : choice->btnOpenGraph)->click();
+    (result == 1   ? choice->btnOpenSets
+     : result == 7 ? choice->btnOpenSingleSet
+                   : choice->btnOpenGraph)
+        ->click();
   };
 }
 Step File(const QString& path) {
@@ -201,7 +204,8 @@ TEST_F(MainWindowWindows, EveryWindowComesUpInsideTheClientArea) {
           EXPECT_EQ(place.x(), place.y());
           EXPECT_EQ(place.x() % step, 0);
           for (QMdiSubWindow* other : Area().subWindowList()) {
-            if (other != frame && other->isVisible() && !other->isMaximized() && place.topLeft() != QPoint(0, 0)) {
+            if (other != frame && other->isVisible() && !other->isMaximized() &&
+                place.topLeft() != QPoint(0, 0)) {
               EXPECT_NE(other->pos(), place.topLeft()) << qPrintable(other->windowTitle());
             }
           }
@@ -228,7 +232,8 @@ TEST_F(MainWindowWindows, EveryWindowComesUpInsideTheClientArea) {
     for (QMdiSubWindow* frame : made) frame->showNormal();
     for (QMdiSubWindow* frame : made)
       if (frame && frame->widget() != records.OpenWindows.Panel &&
-          frame->widget() != records.OpenWindows.RealTimeGraph && frame->widget() != records.OpenWindows.RealTimeList)
+          frame->widget() != records.OpenWindows.RealTimeGraph &&
+          frame->widget() != records.OpenWindows.RealTimeList)
         delete frame;
     QApplication::processEvents();
   }
@@ -265,14 +270,16 @@ TEST_F(MainWindowWindows, TheActiveWindowIsActiveAgainAfterEachProgressWindow) {
          main->Print1->trigger();
        }},
       {"text file opened into a list", [] { return nullptr; }, [&] { Open(7, kList); }},
-      {"list turned into a graph (Graphing Progress)", [] { return nullptr; }, [&] { main->btnToGraph->click(); }},
+      {"list turned into a graph (Graphing Progress)", [] { return nullptr; },
+       [&] { main->btnToGraph->click(); }},
       {"collection opened (decoding data)", [] { return nullptr; }, [&] { Open(1, kCollection); }},
       {"another set shown (decoding data)", [&] { return activate(records.OpenWindows.DataLogger); },
        [&] {
          records.OpenWindows.DataLogger->Grid2->SetRow(2);
          records.OpenWindows.DataLogger->Grid2Click();
        }},
-      {"data-logger graph saved as text (Saving Progress)", [&] { return activate(records.OpenWindows.DataLogger); },
+      {"data-logger graph saved as text (Saving Progress)",
+       [&] { return activate(records.OpenWindows.DataLogger); },
        [&] {
          AnswerModals({Choose(9), File(Path(QStringLiteral("logger.txt"))), AllRows()});
          main->Save1->trigger();
@@ -293,7 +300,8 @@ TEST_F(MainWindowWindows, TheActiveWindowIsActiveAgainAfterEachProgressWindow) {
       ASSERT_EQ(Area().subWindowList().size(), windows + 1);
       expected = Newest();
     }
-    EXPECT_EQ(Current(), expected) << qPrintable(Current() ? Current()->windowTitle() : QStringLiteral("none"));
+    EXPECT_EQ(Current(), expected) << qPrintable(Current() ? Current()->windowTitle()
+                                                           : QStringLiteral("none"));
   }
   EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("graph.txt"))));
   EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("logger.txt"))));
