@@ -227,9 +227,7 @@ TEST_F(MainWindowWindows, EveryWindowComesUpInsideTheClientArea) {
           break;
       }
     }
-    // Back to the start for the next size: only the first show's windows remain, none maximized
-    // (the area would maximize the next window it activates).
-    for (QMdiSubWindow* frame : made) frame->showNormal();
+    // Back to the start for the next size: only the first show's windows remain.
     for (QMdiSubWindow* frame : made)
       if (frame && frame->widget() != records.OpenWindows.Panel &&
           frame->widget() != records.OpenWindows.RealTimeGraph &&
@@ -303,6 +301,8 @@ TEST_F(MainWindowWindows, TheActiveWindowIsActiveAgainAfterEachProgressWindow) {
     EXPECT_EQ(Current(), expected) << qPrintable(Current() ? Current()->windowTitle()
                                                            : QStringLiteral("none"));
   }
+  // None of it took the maximized state from the data-logger window.
+  EXPECT_TRUE(FrameOf(records.OpenWindows.DataLogger)->isMaximized());
   EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("graph.txt"))));
   EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("logger.txt"))));
   EXPECT_TRUE(boxes.Errors.isEmpty()) << qPrintable(boxes.Errors.join("; "));
