@@ -6,9 +6,11 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -23,7 +25,13 @@
 
 namespace {
 const char* const kPdfEntry = "PDF file";
+
+// The file the last chart print of this session went to, offered by the next one.
+QString& LastPrintFile() {
+  static QString file;
+  return file;
 }
+}  // namespace
 
 TChartPrintDialog::TChartPrintDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ChartPrintDialog"));
@@ -38,7 +46,7 @@ TChartPrintDialog::TChartPrintDialog(QWidget* parent) : QDialog(parent) {
   const QString defaultPrinter = QPrinterInfo::defaultPrinterName();
   const int index = defaultPrinter.isEmpty() ? -1 : cmbPrinter->findText(defaultPrinter);
   cmbPrinter->setCurrentIndex(index >= 0 ? index : 0);
-  edtFileName = new QLineEdit(this);
+  edtFileName = new QLineEdit(LastPrintFile(), this);
   edtFileName->setObjectName(QStringLiteral("edtFileName"));
   btnBrowse = new QPushButton(QStringLiteral("Browse..."), this);
   btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
@@ -65,8 +73,10 @@ TChartPrintDialog::TChartPrintDialog(QWidget* parent) : QDialog(parent) {
   connect(edtFileName, &QLineEdit::textChanged, this, [this] { UpdateFileControls(); });
   connect(btnBrowse, &QPushButton::clicked, this, [this] {
     Guarded([this] {
+      // OK asks before replacing the file; asking here as well would ask twice.
       const QString name = QFileDialog::getSaveFileName(
-          this, QStringLiteral("Print to file"), edtFileName->text(), QStringLiteral("PDF files (*.pdf)"));
+          this, QStringLiteral("Print to file"), edtFileName->text(), QStringLiteral("PDF files (*.pdf)"),
+          nullptr, QFileDialog::DontConfirmOverwrite);
       if (!name.isEmpty()) edtFileName->setText(name);
     });
   });
@@ -79,6 +89,19 @@ void TChartPrintDialog::UpdateFileControls() {
   edtFileName->setEnabled(PdfChosen());
   btnBrowse->setEnabled(PdfChosen());
   BitBtnOK->setEnabled(!PdfChosen() || !edtFileName->text().trimmed().isEmpty());
+}
+
+void TChartPrintDialog::accept() {
+  Guarded([this] {
+    const QFileInfo file(Target());
+    if (PdfChosen() && file.exists() &&
+        QMessageBox::question(
+            this, windowTitle(),
+            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(file.fileName()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+      return;
+    QDialog::accept();
+  });
 }
 
 QString TChartPrintDialog::Target() const {
@@ -95,7 +118,9 @@ bool TChartPrintDialog::Print(PESGraph& chart) const {
     printer.setPrinterName(cmbPrinter->currentText());
   }
   printer.setPageOrientation(rbLandscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
-  return PrintChart(chart, printer);
+  if (!PrintChart(chart, printer)) return false;
+  if (PdfChosen()) LastPrintFile() = edtFileName->text().trimmed();
+  return true;
 }
 
 bool PrintChart(PESGraph& chart, QPrinter& printer) {

@@ -1,6 +1,8 @@
 #pragma once
 // The chart's print dialog: a printer of the system or a PDF file, and the page's orientation.
-// OK's caller prints with Print; the chart fills the page with its own proportions.
+// OK's caller prints with Print; the chart fills the page with its own proportions. The file
+// starts as the one the last chart print went to, and OK asks before a file that is there is
+// replaced.
 #include <QDialog>
 
 class PESGraph;
@@ -30,6 +32,9 @@ class TChartPrintDialog : public QDialog {
   QRadioButton* rbLandscape = nullptr;
   QPushButton* BitBtnOK = nullptr;
   QPushButton* BitBtnCancel = nullptr;
+
+ protected:
+  void accept() override;
 
  private:
   bool PdfChosen() const;

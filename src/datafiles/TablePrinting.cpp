@@ -1,6 +1,5 @@
 #include "TablePrinting.h"
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,6 +13,7 @@
 
 #include "ActiveChild.h"
 #include "ChartLook.h"
+#include "FileDialogs.h"
 #include "PESGraph.h"
 #include "RowRange.h"
 #include "StringGrid.h"
@@ -44,10 +44,9 @@ TableCells RowCells(const TStringGrid& grid, int row) {
   return cells;
 }
 
-// Whether the printer has somewhere to write: a PDF file it was given, or a printer the system has.
-bool PrinterHasTarget(const QPrinter& printer, const QStringList& printers) {
-  if (printer.outputFormat() == QPrinter::PdfFormat) return !printer.outputFileName().isEmpty();
-  return !printer.printerName().isEmpty() && printers.contains(printer.printerName());
+// Whether a print goes to a file: the printer writes one, or the system has no printer of that name.
+bool WritesFile(const QPrinter& printer, const QStringList& printers) {
+  return printer.outputFormat() == QPrinter::PdfFormat || !printers.contains(printer.printerName());
 }
 
 QString TargetName(const QPrinter& printer) {
@@ -60,12 +59,13 @@ QString TargetName(const QPrinter& printer) {
 }  // namespace
 
 TablePrinting::TablePrinting(QMdiArea& mdiArea, QWidget* owner, std::function<QPrinter&()> printer,
-                             std::function<QFont()> labelFont)
+                             std::function<QFont()> labelFont, TFileDialog& printFileDialog)
     : AvailablePrinters(&QPrinterInfo::availablePrinterNames),
       mdiArea_(mdiArea),
       owner_(owner),
       printer_(std::move(printer)),
-      labelFont_(std::move(labelFont)) {}
+      labelFont_(std::move(labelFont)),
+      printFileDialog_(printFileDialog) {}
 
 void TablePrinting::Print1Click() {
   const ActiveChild active = ActiveChildWindow(mdiArea_);
@@ -102,11 +102,12 @@ void TablePrinting::PrintGrid(TStringGrid& grid) {
   setUp.setPageOrientation(QPageLayout::Portrait);
   const QFont font = TablePrintFont(labelFont_());
 
-  // With no printer installed the job would have nowhere to go: it goes to a PDF file instead.
+  // A print to a file asks for it every time, so that no file is replaced unasked; with no
+  // printer installed the job would have nowhere to go and goes to a PDF file as well.
   QPrinter* target = &setUp;
   QPrinter pdf(QPrinter::HighResolution);
-  if (!PrinterHasTarget(setUp, AvailablePrinters())) {
-    const QString fileName = AskPdfFileName();
+  if (WritesFile(setUp, AvailablePrinters())) {
+    const QString fileName = AskPrintFileName(setUp);
     if (fileName.isEmpty() || !source) return;
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setOutputFileName(fileName);
@@ -145,18 +146,14 @@ void TablePrinting::PrintGrid(TStringGrid& grid) {
   if (!painter.end()) CannotPrint(*target);
 }
 
-QString TablePrinting::AskPdfFileName() {
-  QPointer<QFileDialog> dialog = new QFileDialog(owner_, QStringLiteral("Print to file"));
-  dialog->setObjectName(QStringLiteral("PrintToFileDialog"));
-  dialog->setOption(QFileDialog::DontUseNativeDialog);
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setNameFilter(QStringLiteral("PDF files (*.pdf)"));
-  dialog->setDefaultSuffix(QStringLiteral("pdf"));
-  const bool chosen = dialog->exec() == QDialog::Accepted;
-  QString name;
-  if (dialog) {
-    if (chosen && !dialog->selectedFiles().isEmpty()) name = dialog->selectedFiles().first();
-    delete dialog.data();
-  }
-  return name;
+QString TablePrinting::AskPrintFileName(QPrinter& setUp) {
+  TFileDialog& dialog = printFileDialog_;
+  // The file Printer Setup names, where the last print to a file went; with none, the one the
+  // dialog kept.
+  if (!setUp.outputFileName().isEmpty()) dialog.FileName = setUp.outputFileName();
+  dialog.Filter = QStringLiteral("PDF files (*.pdf)|*.pdf");
+  dialog.DefaultExt = QStringLiteral("pdf");
+  if (!dialog.Execute()) return {};
+  if (setUp.outputFormat() == QPrinter::PdfFormat) setUp.setOutputFileName(dialog.FileName);
+  return dialog.FileName;
 }

@@ -127,8 +127,15 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
       MonitorServices{Records, MainPort{Comm2, SystemClock, MeterLink, *this, *this}, *this, *this, *graphs_},
       *MdiClient);
   link_ = std::make_unique<MeterLinkController>(Comm2, SystemClock, Records, *this, *this, *monitor_);
+  // Every print to a file asks where it goes; the dialog keeps the last answer to offer it again.
+  PrintFileDialog1 = new QFileDialog(this, QStringLiteral("Print to File"), QDir::homePath());
+  PrintFileDialog1->setObjectName(QStringLiteral("PrintFileDialog1"));
+  PrintFileDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  PrintFileDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
+  printFileDialog_ = std::make_unique<QtFileDialog>(*PrintFileDialog1);
   printing_ = std::make_unique<TablePrinting>(
-      *MdiClient, this, [this]() -> QPrinter& { return Printer(); }, [this] { return Label2->font(); });
+      *MdiClient, this, [this]() -> QPrinter& { return Printer(); }, [this] { return Label2->font(); },
+      *printFileDialog_);
   listToGraph_ = std::make_unique<ListToGraph>(Records, SystemClock, *MdiClient, *this, this);
 
   StatusBar1 = new TStatusBar(this, {100, 50});

@@ -14,8 +14,10 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <deque>
 
 #include "ChartFixture.h"
+#include "FileDialogs.h"
 #include "MonitorFixture.h"
 #include "PdfPages.h"
 #include "QtPrinters.h"
@@ -23,6 +25,7 @@
 #include "StringGrid.h"
 #include "TablePrintLayout.h"
 #include "TablePrinting.h"
+#include "TestHome.h"
 #include "UDataLogger.h"
 #include "UGraph.h"
 #include "UList.h"
@@ -39,6 +42,22 @@ QString CellText(int col, int row) {
   static const char kLetters[] = "NdthTpu";
   return col == 0 ? QString::number(row) : QLatin1Char(kLetters[col]) + QString::number(row);
 }
+
+// The print-to-file dialog as the user answers it: the file it offers, or else the next of
+// `Answers`, an empty one being Cancel. It keeps what it offered each time.
+struct PrintFileAnswers : TFileDialog {
+  std::deque<QString> Answers;
+  QStringList Offered;
+  bool Execute() override {
+    Offered << FileName;
+    if (Answers.empty()) return !FileName.isEmpty();
+    const QString answer = Answers.front();
+    Answers.pop_front();
+    if (answer.isEmpty()) return false;
+    FileName = answer;
+    return true;
+  }
+};
 
 class TablePrintingTest : public WithTestApp, public ::testing::Test {
  protected:
@@ -133,8 +152,9 @@ class TablePrintingTest : public WithTestApp, public ::testing::Test {
   QMdiArea area;
   TOpenWindows windows;
   QPrinter printer{QPrinter::HighResolution};
+  PrintFileAnswers printFile;
   TablePrinting printing{area, &owner, [this]() -> QPrinter& { return printer; },
-                         [this] { return label.font(); }};
+                         [this] { return label.font(); }, printFile};
   RecordedBoxes boxes;
 };
 
@@ -261,27 +281,42 @@ TEST_F(TablePrintingTest, AListWithOnlyItsEmptyFirstRowPrintsOnePageWithTheHeade
   EXPECT_EQ(words, QStringList({"NO", "DATE", "TIME", "RH", "T", "td", "UNIT"}));
 }
 
-TEST_F(TablePrintingTest, WithNoPrinterInstalledAPdfFileIsAskedFor) {
-  // No printer, and nothing chosen in the printer set-up.
+TEST_F(TablePrintingTest, APrintToAFileAsksForItEveryTimeOfferingTheLastOne) {
+  TfrmList* list = MakeList(3);
+  // Printer Setup chose a file, where an earlier print went: it is offered, not replaced unasked.
+  WriteBytes(pdf, "the user's own file");
+  const QString other = dir.filePath(QStringLiteral("other.pdf"));
+  printFile.Answers = {other};
+  Print(*list->Grid1);
+  EXPECT_EQ(printFile.Offered, QStringList{pdf});
+  EXPECT_EQ(ReadBytes(pdf), QByteArray("the user's own file"));
+  ASSERT_EQ(ReadPdfPages(other).size(), 1u);
+  // The next print offers the file the last one went to; Cancel there prints nothing.
+  QFile::remove(other);
+  printFile.Answers = {QString()};
+  Print(*list->Grid1);
+  EXPECT_EQ(printFile.Offered.last(), other);
+  EXPECT_FALSE(QFile::exists(other));
+  EXPECT_TRUE(frmPrintProgress.isNull());
+  EXPECT_TRUE(boxes.Errors.isEmpty());
+
+  // No printer installed, and nothing chosen in the printer set-up: a file is asked for as well.
   QPrinter fresh(QPrinter::HighResolution);
   fresh.setOutputFileName(QString());
+  PrintFileAnswers freshFile;
+  freshFile.Answers = {QString(), other};
   TablePrinting bare(
-      area, &owner, [&fresh]() -> QPrinter& { return fresh; }, [this] { return label.font(); });
+      area, &owner, [&fresh]() -> QPrinter& { return fresh; }, [this] { return label.font(); }, freshFile);
   bare.AvailablePrinters = [] { return QStringList(); };
-  TfrmList* list = MakeList(3);
-  bool asked = false;
-  WhenModalOpens([&](QWidget* modal) {
-    qobject_cast<TfrmScope*>(modal)->BitBtn1->click();
-    WhenModalOpens([&](QWidget* next) {
-      asked = qobject_cast<QFileDialog*>(next) != nullptr;
-      qobject_cast<QDialog*>(next)->reject();
-    });
-  });
-  Guarded([&] { bare.PrintGrid(*list->Grid1); });
-  EXPECT_TRUE(asked);
-  // Cancelled there, nothing is printed and nothing is said.
+  for (int i = 0; i < 2; ++i) {
+    WhenModalOpens([](QWidget* modal) { qobject_cast<TfrmScope*>(modal)->BitBtn1->click(); });
+    Guarded([&] { bare.PrintGrid(*list->Grid1); });
+    EXPECT_EQ(freshFile.Offered.size(), i + 1);
+    // Cancelled, nothing is printed and nothing is said; then the file chosen is printed.
+    EXPECT_EQ(QFile::exists(other), i == 1);
+  }
   EXPECT_TRUE(boxes.Errors.isEmpty());
-  EXPECT_TRUE(frmPrintProgress.isNull());
+  EXPECT_EQ(ReadPdfPages(other).size(), 1u);
 }
 
 TEST_F(TablePrintingTest, AJobThatCannotStartIsReportedAndARangeThatIsNoNumberPrintsNothing) {
