@@ -128,19 +128,12 @@ void TablePrinting::PrintGrid(TStringGrid& grid) {
 
   QPainter painter;
   if (!painter.begin(target)) CannotPrint(*target);
-  SetUpTablePainter(painter, *target, font);
+  TablePages pages(painter, *target, font);
   // Nothing here processes window messages, so the grid stays as it is while its rows are drawn.
   int c = 1;
   for (int64_t r = range->From; r <= range->To; ++r, ++c) {
     progress.ProgressBar1->setValue(c);
-    const PrintedRowPlace place = PlaceRow(c);
-    if (place.BeginsPage) {
-      if (c != 1 && !target->newPage()) CannotPrint(*target);
-      DrawPrintFrame(painter);
-      SetUpTablePainter(painter, *target, font);
-      DrawTexts(painter, HeaderTexts(RowCells(grid, 0)));
-    }
-    DrawTexts(painter, RowTexts(RowCells(grid, static_cast<int>(r)), place.Y));
+    if (!pages.DrawRow(c, RowCells(grid, 0), RowCells(grid, static_cast<int>(r)))) CannotPrint(*target);
     if (progress.ModalResult() == mrCancel) break;
   }
   if (!painter.end()) CannotPrint(*target);

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +25,7 @@
 #include "QtPrinters.h"
 #include "RecordedBoxes.h"
 #include "StringGrid.h"
+#include "TablePainter.h"
 #include "TablePrintLayout.h"
 #include "TablePrinting.h"
 #include "TestHome.h"
@@ -231,6 +234,47 @@ TEST_F(TablePrintingTest, ARowsTableFillsPagesOfFiftyEachWithFrameRulesAndHeader
   const QPointF turnedOrigin(origin.y(), origin.x());
   for (int x : {150, 510, 980, 1450, 2000, 2300, 2930, 3230, 3650, 4500})
     EXPECT_TRUE(RuleAcross(turned, scale, turnedOrigin, x, 300, 5450)) << "column rule at " << x;
+}
+
+// A device of another resolution than the layout's gets the same pages: on each, the texts stand
+// where the layout puts them, at ten points.
+TEST_F(TablePrintingTest, EveryPageIsAlikeOnADeviceOfAnotherResolution) {
+  for (const int dpi : {300, 1200}) {
+    SCOPED_TRACE(dpi);
+    {
+      QPdfWriter writer(pdf);
+      writer.setResolution(dpi);
+      QPainter painter(&writer);
+      TablePages pages(painter, writer, TablePrintFont(label.font()));
+      TableCells header{"NO", "DATE", "TIME", "RH", "T", "td", "UNIT"};
+      for (int c = 1; c <= 120; ++c) {
+        TableCells row;
+        for (int col = 0; col < 7; ++col) row[col] = CellText(col, c);
+        ASSERT_TRUE(pages.DrawRow(c, header, row));
+      }
+    }
+    const std::vector<PdfPage> pages = ReadPdfPages(pdf);
+    ASSERT_EQ(pages.size(), 3u);
+    const PdfWord first = pages[0].Words.front();
+    ASSERT_EQ(first.Text, QStringLiteral("NO"));
+    EXPECT_GT(first.YMax - first.YMin, 9.0);
+    EXPECT_LT(first.YMax - first.YMin, 14.0);
+    for (int p = 0; p < 3; ++p) {
+      const PdfWord& no = pages[p].Words.front();
+      EXPECT_EQ(no.Text, QStringLiteral("NO")) << "page " << p + 1;
+      EXPECT_NEAR(no.XMin, first.XMin, 0.5) << "page " << p + 1;
+      EXPECT_NEAR(no.YMin, first.YMin, 0.5) << "page " << p + 1;
+      EXPECT_NEAR(no.YMax - no.YMin, first.YMax - first.YMin, 0.2) << "page " << p + 1;
+      // The first and the last row number of the page, where the layout puts them below the header.
+      const auto rows = NumberedRows(pages[p]);
+      ASSERT_FALSE(rows.empty()) << "page " << p + 1;
+      EXPECT_NEAR(rows.front().second, TablePrintLayout::kFirstRowY, 2) << "page " << p + 1;
+      EXPECT_NEAR(rows.back().second, TablePrintLayout::kFirstRowY + 100 * (rows.size() - 1), 2);
+      // The header's columns stand as far apart as on paper at the layout's resolution.
+      EXPECT_NEAR(pages[p].Words[1].XMin - no.XMin,
+                  (TablePrintLayout::kHeaderX[1] - TablePrintLayout::kHeaderX[0]) * kPointsPerUnit, 1.0);
+    }
+  }
 }
 
 TEST_F(TablePrintingTest, SelectedRangesAreBroughtInsideTheTable) {
