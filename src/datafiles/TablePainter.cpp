@@ -22,7 +22,7 @@ void SetUpTablePainter(QPainter& painter, const QPaintDevice& device, const QFon
   // The font's points are taken at the device's resolution and then scaled with everything else.
   QFont scaled(font);
   if (scale != 1.0) scaled.setPointSizeF(font.pointSizeF() / scale);
-  // Set, not added to the scale already there: every page is set up again.
+  // Set, not added to the scale already there: every page is set up afresh.
   painter.setWorldTransform(QTransform::fromScale(scale, scale));
   painter.setFont(scaled);
 }
@@ -51,16 +51,14 @@ void DrawTexts(QPainter& painter, const std::array<PlacedText, kColumns>& texts)
 }
 
 TablePages::TablePages(QPainter& painter, QPagedPaintDevice& device, const QFont& font)
-    : painter_(painter), device_(device), font_(font) {
-  SetUpTablePainter(painter_, device_, font_);
-}
+    : painter_(painter), device_(device), font_(font) {}
 
 bool TablePages::DrawRow(int c, const TableCells& header, const TableCells& row) {
   const PrintedRowPlace place = PlaceRow(c);
   if (place.BeginsPage) {
     if (c != 1 && !device_.newPage()) return false;
-    DrawPrintFrame(painter_);
     SetUpTablePainter(painter_, device_, font_);
+    DrawPrintFrame(painter_);
     DrawTexts(painter_, HeaderTexts(header));
   }
   DrawTexts(painter_, RowTexts(row, place.Y));

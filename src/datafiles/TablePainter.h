@@ -26,7 +26,7 @@ void DrawPrintFrame(QPainter& painter);
 void DrawTexts(QPainter& painter, const std::array<PlacedText, TablePrintLayout::kColumns>& texts);
 
 // The pages of one printed table on `device`, which `painter` has begun: each row where
-// TablePrintLayout places it, each page begun with its frame, its font and its header.
+// TablePrintLayout places it, each page begun with the painter set up, the frame and the header.
 class TablePages {
  public:
   TablePages(QPainter& painter, QPagedPaintDevice& device, const QFont& font);
