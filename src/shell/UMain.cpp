@@ -33,6 +33,7 @@
 #include "PosixComPort.h"
 #include "Settings.h"
 #include "ShellPictures.h"
+#include "ShowMessage.h"
 #include "StatusBar.h"
 #include "SystemServices.h"
 #include "TablePrinting.h"
@@ -557,7 +558,13 @@ void TfrmMain::OpenRecFile() { logger_->OpenRecFile(); }
 void TfrmMain::SaveRecFile() { logger_->SaveRecFile(); }
 
 void TfrmMain::Contents1Click() {
-  OpenWithAssociatedProgram(ProgramFolder() + QStringLiteral("KV527Help.htm"));
+  const QString page = ProgramFolder() + QStringLiteral("KV527Help.htm");
+  // A missing page stays quiet. A page that nothing on this machine could show would otherwise
+  // look like a command that does nothing: the user is told where it is.
+  if (!OpenWithAssociatedProgram(page) && QFileInfo::exists(page))
+    ShowMessage(QStringLiteral("The help page could not be opened: no program to show it was found.\n"
+                               "It is the file %1; open it with a web browser.")
+                    .arg(QDir::toNativeSeparators(page)));
 }
 
 void RunMainWindow(TfrmMain& window) {
