@@ -95,7 +95,7 @@ void TChartPrintDialog::accept() {
   Guarded([this] {
     const QFileInfo file(Target());
     if (PdfChosen() && file.exists() &&
-        QMessageBox::question(
+        QMessageBox::warning(
             this, windowTitle(),
             QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(file.fileName()),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)

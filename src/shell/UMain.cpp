@@ -133,6 +133,7 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   PrintFileDialog1->setObjectName(QStringLiteral("PrintFileDialog1"));
   PrintFileDialog1->setAcceptMode(QFileDialog::AcceptSave);
   PrintFileDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
+  PrintFileDialog1->setOption(QFileDialog::HideNameFilterDetails);
   printFileDialog_ = std::make_unique<QtFileDialog>(*PrintFileDialog1);
   printing_ = std::make_unique<TablePrinting>(
       *MdiClient, this, [this]() -> QPrinter& { return Printer(); }, [this] { return Label2->font(); },
