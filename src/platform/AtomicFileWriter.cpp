@@ -45,7 +45,9 @@ QString AtomicFileWriter::ErrorString() const {
   return qt_error_string(error_);
 }
 
-QString AtomicFileWriter::WriteFailureMessage() const { return ::WriteFailureMessage(fileName_, ErrorString()); }
+QString AtomicFileWriter::WriteFailureMessage() const {
+  return ::WriteFailureMessage(fileName_, ErrorString());
+}
 
 bool AtomicFileWriter::Open() {
   Discard();

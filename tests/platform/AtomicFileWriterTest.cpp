@@ -44,10 +44,10 @@ TEST(AtomicFileWriter, ReplacesTheFileOnlyWithOneWrittenWhole) {
   constexpr rlim_t kLimit = 64;  // above the old file, below the longer new one
   struct Case {
     const char* what;
-    bool noNewFiles;   // written in place
-    bool oldFile;      // a file is there before
-    int newSize;       // bytes written
-    bool limited;      // files may not grow beyond kLimit meanwhile
+    bool noNewFiles;  // written in place
+    bool oldFile;     // a file is there before
+    int newSize;      // bytes written
+    bool limited;     // files may not grow beyond kLimit meanwhile
   } const cases[] = {
       {"longer, beside", false, true, 300, false},
       {"shorter, beside", false, true, 5, false},
@@ -88,10 +88,14 @@ TEST(AtomicFileWriter, ReplacesTheFileOnlyWithOneWrittenWhole) {
     EXPECT_EQ(committed, !c.limited);
     if (c.limited) {
       EXPECT_EQ(file.ErrorString(), QStringLiteral("File too large"));
-      EXPECT_EQ(file.WriteFailureMessage(), QStringLiteral("Cannot write file \"%1\". File too large").arg(target));
+      EXPECT_EQ(file.WriteFailureMessage(),
+                QStringLiteral("Cannot write file \"%1\". File too large").arg(target));
     }
     const bool replaced = !c.limited;
-    EXPECT_EQ(ReadBytes(target).toStdString(), (replaced ? bytes : c.oldFile ? kOld : QByteArray()).toStdString());
+    EXPECT_EQ(ReadBytes(target).toStdString(), (replaced    ? bytes
+                                                : c.oldFile ? kOld
+                                                            : QByteArray())
+                                                   .toStdString());
     EXPECT_EQ(FilesIn(dir.path()), replaced || c.oldFile ? QStringList{"target.txt"} : QStringList{});
     // A file written over keeps its permissions.
     if (c.oldFile) {

@@ -55,7 +55,8 @@ FolderTakingNoNewFiles::FolderTakingNoNewFiles(const QString& folder) : folder_(
   const QByteArray path = QFile::encodeName(folder);
   if (geteuid() == 0) {
     immutable_ = SetImmutable(path, true);
-    if (!immutable_) reason_ = QStringLiteral("the immutable flag: ") + QString::fromLocal8Bit(strerror(errno));
+    if (!immutable_)
+      reason_ = QStringLiteral("the immutable flag: ") + QString::fromLocal8Bit(strerror(errno));
   } else {
     struct stat st {};
     stat(path.constData(), &st);
