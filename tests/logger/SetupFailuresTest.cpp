@@ -37,9 +37,10 @@ class SetupFailures : public SetupTest {
  protected:
   SetupFailures() {
     // Placed before the meter's usual answers, so it answers first while asked to.
-    meter.On([this](const Bytes& w) { return ShortReads && FrameName(w) == "rE"; }).Reply(20, [](const Bytes& w) {
-      return w;  // ten bytes where eleven are due
-    });
+    meter.On([this](const Bytes& w) { return ShortReads && FrameName(w) == "rE"; })
+        .Reply(20, [](const Bytes& w) {
+          return w;  // ten bytes where eleven are due
+        });
     AnswerLikeTheMeter();
     records.AppSettings.LocaleDateOrder = 1;
     records.AppSettings.LocaleDateSeparator = QStringLiteral("/");
@@ -195,7 +196,12 @@ TEST_F(SetupFailures, ReadAtEachFailingReply) {
     int leftWaiting;    // bytes waiting on the window's port when the command ended
   };
   const Case cases[] = {
-      {"no meter clock", [this] { Deaf.insert("ti"); }, {"c", "V", "ti", "a"}, {kOld, "2.00", "", "", "", ""}, 0, 0},
+      {"no meter clock",
+       [this] { Deaf.insert("ti"); },
+       {"c", "V", "ti", "a"},
+       {kOld, "2.00", "", "", "", ""},
+       0,
+       0},
       {"the information request unanswered three times",
        [this] { Deaf.insert("Pi"); },
        Join({{"c", "V", "ti"}, Times(3, "Pi"), {"a"}}),
