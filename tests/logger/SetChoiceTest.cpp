@@ -1,8 +1,8 @@
 // Choosing a data set in the set list of the data-logger window, by mouse and by keyboard, and
 // the list left inert once a download has failed.
 #include <QTableView>
-#include <algorithm>
 #include <QTest>
+#include <algorithm>
 
 #include "LocaleTesting.h"
 #include "LoggerFixture.h"
@@ -55,9 +55,9 @@ TEST_F(SetChoice, ARowShowsTheSetBeforeItUntilADownloadFails) {
     std::function<void()> act;
     int row;  // the set list's row afterwards, and the set shown is the one before it
   } steps[] = {
-      {"click on row 3", [this] { ClickRow(3); }, 3},
+      {"click on row 3", [this] { ClickRow(3); }, 3},  // set 2, which has no records
       {"Up", [this] { Key(Qt::Key_Up); }, 2},
-      {"click on row 2 again", [this] { ClickRow(2); }, 2},
+      {"click on row 2 again", [this] { ClickRow(2); }, 2},  // the current row: a click all the same
       {"click on row 1", [this] { ClickRow(1); }, 1},
       {"Down", [this] { Key(Qt::Key_Down); }, 2},
   };
