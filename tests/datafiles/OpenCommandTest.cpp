@@ -22,9 +22,11 @@ TEST_F(FileCommandsTest, OpenADataSetReadsTheTextFileIntoANewList) {
     const char* filter;
   } cases[] = {
       {QLocale(QLocale::English, QLocale::UnitedStates),
-       "TXT file(*.txt,data seperated by tab)|*.TXT;*.txt|EXCEL file format(*.CSV,seperated by comma)|*.CSV;*.csv|"
+       "TXT file(*.txt,data seperated by tab)|*.TXT;*.txt|EXCEL file format(*.CSV,seperated by "
+       "comma)|*.CSV;*.csv|"
        "All files (*.*)|*.*"},
-      {QLocale(QLocale::German, QLocale::Germany), "TXT file(*.txt,data seperated by tab)|*.txt;*.TXT|All files (*.*)|*.*"},
+      {QLocale(QLocale::German, QLocale::Germany),
+       "TXT file(*.txt,data seperated by tab)|*.txt;*.TXT|All files (*.*)|*.*"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale.name().toStdString());
@@ -60,7 +62,9 @@ TEST_F(FileCommandsTest, AGraphFileThatCannotBeReadKeepsItsNewWindowAndShowsTheE
   QDir().mkpath(folderNamed);
   const QString truncated = Path("truncated.ghf");
   WriteBytes(truncated, QByteArray("\x10\x00\x00\x00short", 9));
-  const auto cannotOpen = [](const QString& file) { return QStringLiteral("Cannot open file \"%1\".").arg(file); };
+  const auto cannotOpen = [](const QString& file) {
+    return QStringLiteral("Cannot open file \"%1\".").arg(file);
+  };
   const struct {
     const char* what;
     QString file;
