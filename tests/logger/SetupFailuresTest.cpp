@@ -9,22 +9,6 @@ using Names = std::vector<std::string>;
 const char* const kFailed = "設定失敗";
 const char* const kOld = "old";
 
-Names Join(std::initializer_list<Names> parts) {
-  Names all;
-  for (const Names& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
-// The frames of a memory test that wrote and read back `cells` cells.
-Names CellFrames(int cells) {
-  Names names;
-  for (int i = 0; i < cells; ++i) {
-    names.push_back("wE");
-    names.push_back("rE");
-  }
-  return names;
-}
-
 Names Times(int n, const std::string& name) { return Names(static_cast<size_t>(n), name); }
 
 // The value labels as the window shows them, in one order: MemTest, Ver, MeterTime, DataSets,
@@ -105,7 +89,7 @@ class SetupFailures : public SetupTest {
 // window's port, the main port comes back with 'a' and the timer runs again; the receive handler
 // is never touched.
 TEST_F(SetupFailures, ExecuteAllAtEachFailingStep) {
-  const Names cells = CellFrames(kTestCellCount);
+  const Names cells = MemoryTestFrames();
   const QStringList allStatuses{"Preparing to load .....", "開始設定電表時間", "設定記錄間隔", "清除記憶體",
                                 "開始測試記憶體"};
   const QStringList untilInterval = allStatuses.mid(0, 3);
@@ -122,7 +106,9 @@ TEST_F(SetupFailures, ExecuteAllAtEachFailingStep) {
   const Case cases[] = {
       {"a memory cell reads back wrong",
        [this] { BadCells[0xAF] = 0; },
-       Join({{"c"}, CellFrames(3), {"rtc", "clock", "int", "erase", "V", "ti", "Pi", "Qi", "boot", "a"}}),
+       Join({{"c"},
+             MemoryTestFrames(3),
+             {"rtc", "clock", "int", "erase", "V", "ti", "Pi", "Qi", "boot", "a"}}),
        allStatuses,
        false,
        {"False", "2.00", meterTime, "3", "00:02(mm:ss)", free}},
