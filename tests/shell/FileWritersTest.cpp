@@ -39,7 +39,8 @@ constexpr rlim_t kLimit = 64;  // above the old file, below every new one
 // The Open and Save commands' side of the main window, as the main window answers it.
 class LoggerAsHost : public FileCommandsHost {
  public:
-  LoggerAsHost(LoggerCommands& logger, const ExclusiveExchange& exchange) : logger_(logger), exchange_(exchange) {}
+  LoggerAsHost(LoggerCommands& logger, const ExclusiveExchange& exchange)
+      : logger_(logger), exchange_(exchange) {}
   void OpenRecFile() override { logger_.OpenRecFile(); }
   void SaveRecFile() override { logger_.SaveRecFile(); }
   bool ExchangeBusy() const override { return exchange_.Busy(); }
@@ -148,7 +149,9 @@ const WriterCase kWriters[] = {
        t.Commands.SaveGraph(*t.Graph->PESGraph1, false);
      }},
     {"graph file", [](FileWriters& t) { return t.InFolder("graph.ghf"); }, true, Told::StreamWriteError,
-     [](FileWriters& t, const QString&) { Guarded([&t] { t.Commands.SaveGraph(*t.Graph->PESGraph1, false); }); }},
+     [](FileWriters& t, const QString&) {
+       Guarded([&t] { t.Commands.SaveGraph(*t.Graph->PESGraph1, false); });
+     }},
     // Written when there is none; a cut one would be reported damaged by every chart after it.
     {"chart template", [](FileWriters&) { return TemplateFile(); }, false, Told::StreamWriteError,
      [](FileWriters& t, const QString&) {
@@ -156,8 +159,8 @@ const WriterCase kWriters[] = {
      }},
     // The download keeps its image without a word; Save then must not pass the older file off
     // as this download.
-    {"last download, then Save as a collection", [](FileWriters& t) { return t.Logger->TemporaryFile(); }, true,
-     Told::WriteFailure, [](FileWriters& t, const QString&) { t.RunDataLogger(); },
+    {"last download, then Save as a collection", [](FileWriters& t) { return t.Logger->TemporaryFile(); },
+     true, Told::WriteFailure, [](FileWriters& t, const QString&) { t.RunDataLogger(); },
      [](FileWriters& t) {
        WriteBytes(t.InFolder("saved.REC"), kOld);
        t.Host.Save.Answer = t.InFolder("saved.REC");
@@ -176,8 +179,8 @@ TEST_P(EachWriter, KeepsTheOldFileWhenAWriteFailsAndSaysWhatItsRulesSay) {
   const QString target = c.target(*this);
   const QString folder = QFileInfo(target).absolutePath();
   // A collection copy needs a last download to copy.
-  WriteBytes(Logger->TemporaryFile(), QByteArray(reinterpret_cast<const char*>(TwoSets().data()),
-                                                 static_cast<int>(TwoSets().size())));
+  WriteBytes(Logger->TemporaryFile(),
+             QByteArray(reinterpret_cast<const char*>(TwoSets().data()), static_cast<int>(TwoSets().size())));
   const auto runOnce = [&](bool inPlace, bool limited) {
     Boxes.Messages.clear();
     Boxes.Errors.clear();
@@ -268,7 +271,8 @@ TEST_F(FileWriters, OpenOnANamedPipeEndsAsTheKindsReadFailure) {
   auto* graph = qobject_cast<TfrmGraph*>(NewestWindow());
   ASSERT_NE(graph, nullptr);
   EXPECT_EQ(graph->windowTitle(), path);
-  EXPECT_EQ(Shown(Boxes.Errors), Shown({QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(path)}));
+  EXPECT_EQ(Shown(Boxes.Errors),
+            Shown({QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(path)}));
 
   EXPECT_FALSE(pipe.Unblocked()) << "an open waited for a writer to the pipe";
 }
