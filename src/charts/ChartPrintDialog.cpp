@@ -18,10 +18,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <stdexcept>
 
 #include "CustomizeDialog.h"
 #include "Errors.h"
 #include "PESGraph.h"
+#include "PdfFile.h"
 
 namespace {
 const char* const kPdfEntry = "PDF file";
@@ -110,23 +112,24 @@ QString TChartPrintDialog::Target() const {
 
 bool TChartPrintDialog::Print(PESGraph& chart) const {
   QPrinter printer(QPrinter::HighResolution);
-  if (PdfChosen()) {
-    if (edtFileName->text().trimmed().isEmpty()) return false;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(edtFileName->text().trimmed());
-  } else {
-    printer.setPrinterName(cmbPrinter->currentText());
-  }
+  if (!PdfChosen()) printer.setPrinterName(cmbPrinter->currentText());
   printer.setPageOrientation(rbLandscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
-  if (!PrintChart(chart, printer)) return false;
-  if (PdfChosen()) LastPrintFile() = edtFileName->text().trimmed();
+  if (!PdfChosen()) return PrintChart(chart, printer);
+
+  const QString fileName = edtFileName->text().trimmed();
+  if (fileName.isEmpty()) return false;
+  // The page a printer of the same set-up would give, in a file written whole or not at all.
+  PdfFile file(fileName, printer.pageLayout(), printer.resolution());
+  if (!file.Open() || !PrintChart(chart, file.Writer())) return false;
+  if (!file.Save()) throw std::runtime_error(file.Error().toStdString());
+  LastPrintFile() = fileName;
   return true;
 }
 
-bool PrintChart(PESGraph& chart, QPrinter& printer) {
+bool PrintChart(PESGraph& chart, QPagedPaintDevice& device) {
   QPainter painter;
-  if (!painter.begin(&printer)) return false;
-  DrawChartOnPage(chart, painter, printer.pageRect(QPrinter::DevicePixel));
+  if (!painter.begin(&device)) return false;
+  DrawChartOnPage(chart, painter, device.pageLayout().paintRectPixels(device.logicalDpiX()));
   return painter.end();
 }
 

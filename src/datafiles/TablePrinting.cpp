@@ -15,6 +15,7 @@
 #include "ChartLook.h"
 #include "FileDialogs.h"
 #include "PESGraph.h"
+#include "PdfFile.h"
 #include "RowRange.h"
 #include "StringGrid.h"
 #include "TablePainter.h"
@@ -49,12 +50,8 @@ bool WritesFile(const QPrinter& printer, const QStringList& printers) {
   return printer.outputFormat() == QPrinter::PdfFormat || !printers.contains(printer.printerName());
 }
 
-QString TargetName(const QPrinter& printer) {
-  return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName();
-}
-
-[[noreturn]] void CannotPrint(const QPrinter& printer) {
-  throw std::runtime_error(QStringLiteral("Cannot print to %1.").arg(TargetName(printer)).toStdString());
+[[noreturn]] void CannotPrint(const QString& target) {
+  throw std::runtime_error(QStringLiteral("Cannot print to %1.").arg(target).toStdString());
 }
 }  // namespace
 
@@ -104,17 +101,17 @@ void TablePrinting::PrintGrid(TStringGrid& grid) {
 
   // A print to a file asks for it every time, so that no file is replaced unasked; with no
   // printer installed the job would have nowhere to go and goes to a PDF file as well.
-  QPrinter* target = &setUp;
-  QPrinter pdf(QPrinter::HighResolution);
+  std::optional<PdfFile> file;
+  QString targetName = setUp.printerName();
   if (WritesFile(setUp, AvailablePrinters())) {
-    const QString fileName = AskPrintFileName(setUp);
-    if (fileName.isEmpty() || !source) return;
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(fileName);
-    pdf.setPageLayout(setUp.pageLayout());
-    target = &pdf;
+    targetName = AskPrintFileName(setUp);
+    if (targetName.isEmpty() || !source) return;
+    file.emplace(targetName, setUp.pageLayout(), TablePrintLayout::kDotsPerInch);
+    if (!file->Open()) throw std::runtime_error(file->Error().toStdString());
+  } else {
+    setUp.setResolution(TablePrintLayout::kDotsPerInch);
   }
-  target->setResolution(TablePrintLayout::kDotsPerInch);
+  QPagedPaintDevice& target = file ? static_cast<QPagedPaintDevice&>(file->Writer()) : setUp;
 
   frmPrintProgress = new TfrmPrintProgress(owner_);
   FreeOnExit<TfrmPrintProgress> freeProgress(frmPrintProgress);
@@ -127,16 +124,17 @@ void TablePrinting::PrintGrid(TStringGrid& grid) {
   progress.SetModalResult(mrNone);
 
   QPainter painter;
-  if (!painter.begin(target)) CannotPrint(*target);
-  TablePages pages(painter, *target, font);
+  if (!painter.begin(&target)) CannotPrint(targetName);
+  TablePages pages(painter, target, font);
   // Nothing here processes window messages, so the grid stays as it is while its rows are drawn.
   int c = 1;
   for (int64_t r = range->From; r <= range->To; ++r, ++c) {
     progress.ProgressBar1->setValue(c);
-    if (!pages.DrawRow(c, RowCells(grid, 0), RowCells(grid, static_cast<int>(r)))) CannotPrint(*target);
+    if (!pages.DrawRow(c, RowCells(grid, 0), RowCells(grid, static_cast<int>(r)))) CannotPrint(targetName);
     if (progress.ModalResult() == mrCancel) break;
   }
-  if (!painter.end()) CannotPrint(*target);
+  if (!painter.end()) CannotPrint(targetName);
+  if (file && !file->Save()) throw std::runtime_error(file->Error().toStdString());
 }
 
 QString TablePrinting::AskPrintFileName(QPrinter& setUp) {

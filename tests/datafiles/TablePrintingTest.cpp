@@ -2,6 +2,7 @@
 // dialogs through their modal loops.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -18,7 +20,10 @@
 #include <QTimer>
 #include <deque>
 
+#include "AtomicFileWriter.h"
+#include "AwkwardFiles.h"
 #include "ChartFixture.h"
+#include "ChartPrintDialog.h"
 #include "FileDialogs.h"
 #include "MonitorFixture.h"
 #include "PdfPages.h"
@@ -361,6 +366,39 @@ TEST_F(TablePrintingTest, APrintToAFileAsksForItEveryTimeOfferingTheLastOne) {
   }
   EXPECT_TRUE(boxes.Errors.isEmpty());
   EXPECT_EQ(ReadPdfPages(other).size(), 1u);
+}
+
+// A print to a file that cannot be written whole (files may not grow beyond a few KiB here, as
+// on a full disk) says so and leaves the file that was there, with nothing of its own beside it.
+TEST_F(TablePrintingTest, APrintThatCannotBeWrittenWholeKeepsTheFileThatWasThere) {
+  RecordingGraphHost host;
+  TSharedRecords records;
+  auto* graph = new TfrmGraph(records, host);
+  graph->ShowInMdiArea(area);
+  TfrmList* list = MakeList(120);
+  for (QWidget* window : {static_cast<QWidget*>(list), static_cast<QWidget*>(graph)}) {
+    SCOPED_TRACE(window->metaObject()->className());
+    area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+    WriteBytes(pdf, "the user's own file");
+    boxes.Errors.clear();
+    {
+      FileSizeLimit limit(4096);
+      WhenModalOpens([this](QWidget* modal) {
+        if (auto* scope = qobject_cast<TfrmScope*>(modal)) return scope->BitBtn1->click();
+        auto* chart = qobject_cast<TChartPrintDialog*>(modal);
+        ASSERT_TRUE(chart);
+        chart->cmbPrinter->setCurrentIndex(chart->cmbPrinter->count() - 1);
+        chart->edtFileName->setText(pdf);
+        WhenModalOpens(
+            [](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
+        chart->BitBtnOK->click();
+      });
+      Guarded([this] { printing.Print1Click(); });
+    }
+    EXPECT_EQ(ReadBytes(pdf), QByteArray("the user's own file"));
+    EXPECT_EQ(boxes.Errors, QStringList{WriteFailureMessage(pdf, QStringLiteral("File too large"))});
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("table.pdf")});
+  }
 }
 
 TEST_F(TablePrintingTest, AJobThatCannotStartIsReportedAndARangeThatIsNoNumberPrintsNothing) {
