@@ -34,9 +34,9 @@ class TfrmGraph : public QWidget {
   static const QSize kClientSize;
   static const QPoint kDesignedPlace;
 
-  // Puts the window into the MDI area at its designed size, where the system places it unless
-  // `place` says otherwise.
-  void ShowInMdiArea(QMdiArea& area, MdiPlace place = MdiPlace::BySystem());
+  // Puts the window into the MDI area at its designed size and place (moved back inside the area
+  // as far as it fits there) unless `place` says otherwise.
+  void ShowInMdiArea(QMdiArea& area, MdiPlace place = MdiPlace::At(kDesignedPlace));
   // The window that holds the graph: its MDI subwindow, or the graph window itself.
   QWidget* Frame() const;
   // Back from minimised.

@@ -117,7 +117,7 @@ class MainWindowWindows : public MainWindowOnFakePorts {
 // Every window the program makes in the client area, in an area of the main window's designed
 // size (857 x 704 restored), a small one and a large one. The panel keeps the top left; windows
 // placed by the system cascade from the top left a title bar apart and stay wholly inside; the
-// real-time graph keeps its designed place where it is inside; the data-logger window fills the
+// graph windows keep their designed place where it is inside; the data-logger window fills the
 // area; the set-up, progress and information windows are centred.
 TEST_F(MainWindowWindows, EveryWindowComesUpInsideTheClientArea) {
   StoreGraphFile(*records.OpenWindows.RealTimeGraph->PESGraph1, Path(QStringLiteral("chart.ghf")));
@@ -151,12 +151,12 @@ TEST_F(MainWindowWindows, EveryWindowComesUpInsideTheClientArea) {
          Open(7, kList);
          return Newest();
        }},
-      {"graph from a list", BySystem,
+      {"graph from a list", Designed,
        [&] {
          main->btnToGraph->click();
          return Newest();
        }},
-      {"graph from a graph file", BySystem,
+      {"graph from a graph file", Designed,
        [&] {
          Open(9, Path(QStringLiteral("chart.ghf")));
          return Newest();
