@@ -33,6 +33,7 @@
 #include "PosixComPort.h"
 #include "Settings.h"
 #include "ShellPictures.h"
+#include "ShowMessage.h"
 #include "StatusBar.h"
 #include "SystemServices.h"
 #include "TablePrinting.h"
@@ -566,6 +567,8 @@ void TfrmMain::EnableExchangeCommands(bool enabled) {
 }
 
 void TfrmMain::CloseOnSignal() {
+  // A box waiting for a person would hold the close until someone came.
+  CloseMessageBoxes();
   if (exchange_.Busy()) {
     exchange_.RequestClose();
     return;
