@@ -164,6 +164,38 @@ void PESGraph::ResetImage() {
   // the Y data) would leave the series unnamed.
   if (legend_->isHidden() != legend_->isEmpty()) plot_->updateLayout();
   state_.Property2905 = 0;
+  dataMoved_ = false;
+  drawnLayout_ = DataLayout();
+}
+
+std::vector<double> PESGraph::DataLayout() const {
+  return {static_cast<double>(state_.Subsets()),
+          static_cast<double>(state_.Points()),
+          static_cast<double>(kv527::chartdata::DrawnSubsets(state_)),
+          static_cast<double>(state_.SubsetByPoint()),
+          static_cast<double>(state_.UsingXDataII()),
+          static_cast<double>(state_.DateTimeMode()),
+          static_cast<double>(state_.PlottingMethod(0)),
+          state_.NullDataValueY()};
+}
+
+void PESGraph::DrawAddedPoint(int point) {
+  const kv527::chartdata::DrawnPoints drawn(state_);
+  bool addable = state_.Property2905 == 0 && !dataMoved_ && drawnLayout_ == DataLayout();
+  for (const SubsetCurve* curve : curves_) addable = addable && point > curve->LastPoint();
+  if (!addable) {
+    ResetImage();
+    InvalidateImage();
+    return;
+  }
+  QPointF p;
+  for (size_t subset = 0; subset < curves_.size(); ++subset)
+    if (drawn.At(static_cast<int>(subset), point, &p)) curves_[subset]->AddPoint(p, point);
+  // The scales follow the data and the X window; the axes are drawn again only when they moved,
+  // and of the rest only the graph area.
+  ApplyScales();
+  UpdateScrollBars();
+  plot_->replot();
 }
 
 void PESGraph::InvalidateImage() {
@@ -345,8 +377,7 @@ void PESGraph::ApplyCurves() {
     curve->setTitle(title);
     curve->setPen(LinePen(kv527::chartdata::DrawnSubsetLineType(state_, subset),
                           ChartColor(kv527::chartdata::DrawnSubsetColor(state_, subset))));
-    kv527::chartdata::SubsetRuns runs = kv527::chartdata::DrawnRuns(state_, subset);
-    curve->SetRuns(runs.points, std::move(runs.runEnds), spline);
+    curve->SetRuns(kv527::chartdata::DrawnRuns(state_, subset), spline);
   }
 }
 
