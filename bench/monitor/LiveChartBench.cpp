@@ -88,9 +88,12 @@ void BM_LiveSample(benchmark::State& state) { Run(state, false); }
 void BM_LiveSampleBaselineWholeChartRemade(benchmark::State& state) { Run(state, true); }
 
 // Candidate and baseline side by side at each size.
-#define LIVE_SAMPLE_PAIR(held)                                                                   \
+#define LIVE_SAMPLE_PAIR(held)                                                              \
   BENCHMARK(BM_LiveSample)->Arg(held)->Iterations(kSamples)->Unit(benchmark::kMillisecond); \
-  BENCHMARK(BM_LiveSampleBaselineWholeChartRemade)->Arg(held)->Iterations(kSamples)->Unit(benchmark::kMillisecond)
+  BENCHMARK(BM_LiveSampleBaselineWholeChartRemade)                                          \
+      ->Arg(held)                                                                           \
+      ->Iterations(kSamples)                                                                \
+      ->Unit(benchmark::kMillisecond)
 LIVE_SAMPLE_PAIR(100);
 LIVE_SAMPLE_PAIR(1000);
 LIVE_SAMPLE_PAIR(5000);

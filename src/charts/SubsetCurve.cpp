@@ -32,8 +32,11 @@ class RunSeries : public QwtSeriesData<QPointF> {
   QVector<QPointF> points_;
 };
 
+// Keeps of the points that fall into one pixel column in a row the first and the last, and the
+// lowest and the highest with the points on either side of them, in their order: the lines between
+// them cover what all of them would, and a lone spike keeps its flanks.
 // Keeps of the points that fall into one pixel column in a row the first, lowest, highest and last,
-// in their order: the segments between them cover what all of them would.
+// in their order: the lines between them cover what all of them would.
 class ColumnThinner {
  public:
   explicit ColumnThinner(QPolygonF& out) : out_(out) {}
