@@ -8,10 +8,10 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <array>
 #include <stdexcept>
 
+#include "AtomicFileWriter.h"
 #include "ChartSetup.h"
 #include "MemoryImage.h"
 #include "MeterFrames.h"
@@ -294,14 +294,16 @@ LoggerCommands::DownloadEnd LoggerCommands::Download() {
   return DownloadEnd::ThirdError;
 }
 
-void LoggerCommands::WriteTemporaryFile(const QString& folder) const {
+void LoggerCommands::WriteTemporaryFile(const QString& folder) {
   const std::vector<uint8_t>& image = records_.DataSetTable.MemoryImage;
   // Written beside the old one and put in its place when complete: a failed write leaves the
-  // last image as it was.
-  QSaveFile file(folder + QStringLiteral("/DataSetsTemp.tmp"));
-  if (!file.open(QIODevice::WriteOnly)) return;
-  file.write(reinterpret_cast<const char*>(image.data()), static_cast<qint64>(image.size()));
-  file.commit();
+  // last image as it was, and Save then knows that file holds an older download.
+  AtomicFileWriter file(folder + QStringLiteral("/DataSetsTemp.tmp"));
+  const bool written =
+      file.Open() &&
+      file.Write(reinterpret_cast<const char*>(image.data()), static_cast<qint64>(image.size())) &&
+      file.Commit();
+  temporaryFileFailure_ = written ? QString() : file.WriteFailureMessage();
 }
 
 void LoggerCommands::SaveRecFile() {
@@ -309,8 +311,16 @@ void LoggerCommands::SaveRecFile() {
   dialog.DefaultExt = QStringLiteral("REC");
   dialog.Filter = QString::fromLatin1(kCollectionFilter);
   if (!dialog.Execute()) return;
+  // The file holds an older download than the one received last: saved, it would pass for this
+  // one. Nothing is saved, and the user learns why.
+  if (!temporaryFileFailure_.isEmpty()) {
+    ShowMessage(temporaryFileFailure_);
+    return;
+  }
   const QString source = TemporaryFile();
-  if (QFileInfo(source).isFile()) CopyFileOver(source, dialog.FileName);
+  QString failure;
+  if (QFileInfo(source).isFile() && !CopyFileOver(source, dialog.FileName, &failure) && !failure.isEmpty())
+    ShowMessage(failure);
 }
 
 void LoggerCommands::OpenRecFile() {
@@ -320,7 +330,7 @@ void LoggerCommands::OpenRecFile() {
   dialog.Filter = QString::fromLatin1(kCollectionFilter);
   if (!dialog.Execute()) return;
   QFile file(dialog.FileName);
-  if (!file.open(QIODevice::ReadOnly)) return;
+  if (!OpenFileForReading(file)) return;
   // Read with a limit: a device or a growing file has no size to trust.
   const QByteArray bytes = file.read(kMaxCollectionFileSize + 1);
   file.close();
