@@ -38,7 +38,8 @@ double ProcessorSeconds() {
 bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
   QElapsedTimer elapsed;
   elapsed.start();
-  while (!done() && elapsed.elapsed() < timeoutMs) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  while (!done() && elapsed.elapsed() < timeoutMs)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   return done();
 }
 
@@ -54,7 +55,8 @@ void FillGraph(TSharedRecords& records, int held) {
   const TDateTime now = SystemClock().Now();
   const TDateTime start = now - held / 86400.0;
   for (int i = 0; i < held; ++i) {
-    const RealTimeSample rh{45.0f + (i % 60) / 10.0f, false, false}, t{23.4f, false, false}, td{11.2f, false, false};
+    const RealTimeSample rh{45.0f + (i % 60) / 10.0f, false, false}, t{23.4f, false, false},
+        td{11.2f, false, false};
     graph->AddRealTimePoint(start + i / 86400.0, rh, t, td);
   }
   PESGraph& chart = *graph->PESGraph1;
@@ -98,8 +100,8 @@ int main(int argc, char** argv) {
   const int after = records.RealTimePlot.PointCount;
   // A roll takes 100 off the index.
   const int samples = after >= before ? after - before : after - before + 100;
-  std::printf("processor_s %.3f\nseconds %.1f\nsamples %d\npoints_held %d %d\n", cpu, wall, held >= 0 ? samples : 0,
-              before, after);
+  std::printf("processor_s %.3f\nseconds %.1f\nsamples %d\npoints_held %d %d\n", cpu, wall,
+              held >= 0 ? samples : 0, before, after);
   std::fflush(stdout);
   std::_Exit(0);  // like File > Exit: nothing is written on the way out
 }
