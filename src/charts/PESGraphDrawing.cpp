@@ -218,7 +218,7 @@ void PESGraph::ApplyLook() {
   const QColor textColor = ChartColor(static_cast<uint32_t>(CHART_INT(TextColor)));
   const QFont labelFont = ChartFont(state_.LabelFont(), CHART_INT(LabelBold), CHART_INT(LabelItalic),
                                     CHART_INT(LabelUnderline), text);
-  setFont(labelFont);
+  if (font() != labelFont) setFont(labelFont);
 
   // Title and subtitle, one above the other; a blank subtitle still keeps its line.
   const QString main = MainTitle(), sub = SubTitle();
@@ -246,7 +246,9 @@ void PESGraph::ApplyLook() {
   QwtText title(html, QwtText::RichText);
   title.setFont(mainFont);
   title.setColor(textColor);
-  plot_->setTitle(html.isEmpty() ? QwtText() : title);
+  // Each of these lays the plot out again, measuring every text of it: only what changed is set.
+  const QwtText shownTitle = html.isEmpty() ? QwtText() : title;
+  if (plot_->title() != shownTitle) plot_->setTitle(shownTitle);
 
   QFont axisTitleFont = labelFont;
   axisTitleFont.setBold(true);
@@ -256,13 +258,13 @@ void PESGraph::ApplyLook() {
     QwtText t(label);
     t.setFont(axisTitleFont);
     t.setColor(color);
-    plot_->setAxisTitle(axis, t);
-    plot_->setAxisFont(axis, labelFont);
+    if (plot_->axisTitle(axis) != t) plot_->setAxisTitle(axis, t);
+    if (plot_->axisFont(axis) != labelFont) plot_->setAxisFont(axis, labelFont);
     QwtScaleWidget* w = plot_->axisWidget(axis);
     QPalette pal = w->palette();
     pal.setColor(QPalette::WindowText, color);
     pal.setColor(QPalette::Text, color);
-    w->setPalette(pal);
+    if (w->palette() != pal) w->setPalette(pal);
   };
   styleAxis(QwtPlot::xBottom, XAxisLabel(), xColor);
   styleAxis(QwtPlot::yLeft, YAxisLabel(), yColor);
@@ -273,7 +275,7 @@ void PESGraph::ApplyLook() {
   canvasPalette.setColor(QPalette::Dark, ChartColor(static_cast<uint32_t>(CHART_INT(ShadowColor))));
   canvasPalette.setColor(QPalette::Light, ChartColor(static_cast<uint32_t>(CHART_INT(GraphBackColor))));
   canvasPalette.setColor(QPalette::WindowText, ChartColor(static_cast<uint32_t>(CHART_INT(GraphForeColor))));
-  canvas->setPalette(canvasPalette);
+  if (canvas->palette() != canvasPalette) canvas->setPalette(canvasPalette);
   canvas->setAutoFillBackground(true);
   switch (QuickStyleFrame(state_.QuickStyle())) {
     case 0:
@@ -301,11 +303,12 @@ void PESGraph::ApplyLook() {
   grid_->setPen(gridPen);
 
   const double legendFactor = SaneFactor(state_.getFloat(KV527_ATTR(FontSizeLegendCntl)), 1.0, 0.5, 3.0);
-  legend_->setFont(Resized(labelFont, text * legendFactor));
+  const QFont legendFont = Resized(labelFont, text * legendFactor);
+  if (legend_->font() != legendFont) legend_->setFont(legendFont);
   QPalette legendPalette = legend_->palette();
   legendPalette.setColor(QPalette::WindowText, textColor);
   legendPalette.setColor(QPalette::Text, textColor);
-  legend_->setPalette(legendPalette);
+  if (legend_->palette() != legendPalette) legend_->setPalette(legendPalette);
 
   // Room around the chart: the border, then each side's adjustment in hundredths of a text line,
   // never so little that the outermost axis labels touch the border.
