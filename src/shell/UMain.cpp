@@ -121,6 +121,9 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   column->addWidget(Panel2);
   MdiClient = new QMdiArea(body);
   MdiClient->setObjectName(QStringLiteral("ClientArea"));
+  // A maximized window stays maximized while other children come and go (a progress window
+  // would otherwise take the state over and leave the data-logger window restored).
+  MdiClient->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
   column->addWidget(MdiClient, 1);
   setCentralWidget(body);
   graphs_ = std::make_unique<GraphCommands>(Records, SystemClock, *MdiClient, *this, this);

@@ -459,7 +459,7 @@ TEST_F(TablePrintingTest, TheDataLoggerAsksWhetherToPrintItsGraphOrItsTable) {
   auto* logger =
       new TfrmDataLogger(LoggerServices{records, MainPort{port, clock, records.MeterLink, mainSide, mainSide},
                                         graphs, dialogs, exchange, owner, area});
-  logger->ShowInMdiArea(area);
+  logger->ShowInMdiArea(area, QRect(0, 0, 800, 500));
 
   EXPECT_EQ(PrintOpens(1), QStringList({"frmPrintOption", "ChartPrintDialog"}));
   EXPECT_EQ(PrintOpens(2), QStringList({"frmPrintOption"}));
