@@ -223,9 +223,7 @@ DrawnPoints::DrawnPoints(const ChartState& state)
       bySubset_(state.SubsetByPoint() != 0),
       dates_(state.DateTimeMode() == sgVBDateTime) {}
 
-bool DrawnPoints::At(int subset, long long point, QPointF* out) const {
-  if (subset < 0 || subset >= subsets_ || point < 0 || point >= points_) return false;
-  const long long i = bySubset_ ? subset * points_ + point : point * subsets_ + subset;
+inline bool DrawnPoints::AtIndex(long long i, long long point, QPointF* out) const {
   if (i >= static_cast<long long>(y_.size())) return false;
   const float yv = y_[static_cast<size_t>(i)];
   double xv;
@@ -242,6 +240,11 @@ bool DrawnPoints::At(int subset, long long point, QPointF* out) const {
   return true;
 }
 
+bool DrawnPoints::At(int subset, long long point, QPointF* out) const {
+  if (subset < 0 || subset >= subsets_ || point < 0 || point >= points_) return false;
+  return AtIndex(FirstIndex(subset) + point * Stride(), point, out);
+}
+
 long long DrawnPoints::PointsHeld(int subset) const {
   const long long y = static_cast<long long>(y_.size());
   if (subset < 0 || subset >= subsets_ || points_ <= 0) return 0;
@@ -256,8 +259,13 @@ SubsetRuns DrawnRuns(const ChartState& state, int subset) {
   long long last = -2;
   QPointF p;
   const long long held = drawn.PointsHeld(subset);
-  for (long long point = 0; point < held; ++point) {
-    if (!drawn.At(subset, point, &p)) continue;
+  // Every reset walks all points of every series: sized once, and the point's place in the data
+  // stepped rather than found again.
+  runs.points.reserve(static_cast<int>(held));
+  const long long stride = drawn.Stride();
+  long long i = drawn.FirstIndex(subset);
+  for (long long point = 0; point < held; ++point, i += stride) {
+    if (!drawn.AtIndex(i, point, &p)) continue;
     // A point not drawn since the last one drawn ends that one's run.
     if (last >= 0 && last != point - 1) runs.runEnds.push_back(runs.points.size());
     runs.points.append(p);

@@ -71,6 +71,11 @@ class DrawnPoints {
   bool At(int subset, long long point, QPointF* out) const;
   // The points of a series that the Y data reaches: none after them is drawn.
   long long PointsHeld(int subset) const;
+  // Where point 0 of a series lives in the data, and how far apart its points lie.
+  long long FirstIndex(int subset) const { return bySubset_ ? subset * points_ : subset; }
+  long long Stride() const { return bySubset_ ? 1 : subsets_; }
+  // False when the point at data index `i` (point `point` of its series) is not drawn.
+  inline bool AtIndex(long long i, long long point, QPointF* out) const;
 
  private:
   const std::vector<float>& y_;

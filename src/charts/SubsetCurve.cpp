@@ -32,16 +32,21 @@ class RunSeries : public QwtSeriesData<QPointF> {
   QVector<QPointF> points_;
 };
 
-// Keeps of the points that fall into one pixel column in a row the first and the last, and the
-// lowest and the highest with the points on either side of them, in their order: the lines between
-// them cover what all of them would, and a lone spike keeps its flanks.
+// The pixel column of an X on the screen: std::floor, without its library call for every point.
+// Beyond 2^52 every double is a whole number already.
+double Column(double x) {
+  if (!(std::fabs(x) < 4503599627370496.0)) return x;
+  const double truncated = static_cast<double>(static_cast<long long>(x));
+  return truncated > x ? truncated - 1 : truncated;
+}
+
 // Keeps of the points that fall into one pixel column in a row the first, lowest, highest and last,
 // in their order: the lines between them cover what all of them would.
 class ColumnThinner {
  public:
   explicit ColumnThinner(QPolygonF& out) : out_(out) {}
   void Add(const QPointF& p) {
-    const double column = std::floor(p.x());
+    const double column = Column(p.x());
     if (count_ > 0 && column == column_) {
       if (p.y() < low_.y()) {
         low_ = p;
@@ -93,15 +98,19 @@ int Outside(const QPointF& p, const QRectF& clip) {
 // of the clip rectangle the middle one is left out: the line from the first to the third stays
 // beyond that side as well, and none of it shows.
 QPolygonF ThinnedRun(const QPointF* samples, int count, const QwtScaleMap& xMap, const QwtScaleMap& yMap,
-                     const QRectF& clip) {
+                     const QRectF& clip, bool* inside) {
   QPolygonF out;
+  // At most four points a pixel column are kept: room for them once.
+  out.reserve(static_cast<int>(std::min<double>(count, 4 * (clip.width() + 2))));
   ColumnThinner thinner(out);
+  int allSides = 0;
   QPointF pending;
   int keptSides = 0, pendingSides = 0;
   bool havePending = false;
   for (int i = 0; i < count; ++i) {
     const QPointF p(xMap.transform(samples[i].x()), yMap.transform(samples[i].y()));
     const int sides = Outside(p, clip);
+    allSides |= sides;
     if (havePending) {
       if ((keptSides & pendingSides & sides) == 0) {
         thinner.Add(pending);
@@ -114,6 +123,7 @@ QPolygonF ThinnedRun(const QPointF* samples, int count, const QwtScaleMap& xMap,
   }
   if (havePending) thinner.Add(pending);
   thinner.Flush();
+  *inside = allSides == 0;
   return out;
 }
 
@@ -175,14 +185,15 @@ void SubsetCurve::drawSeries(QPainter* painter, const QwtScaleMap& xMap, const Q
   for (int end : runEnds_) {
     end = std::min(end, static_cast<int>(series->size()));
     if (end <= begin) continue;
+    bool inside = false;
     if (thinned_) {
-      run = ThinnedRun(samples + begin, end - begin, xMap, yMap, clip);
+      run = ThinnedRun(samples + begin, end - begin, xMap, yMap, clip, &inside);
     } else {
       run.resize(end - begin);
       for (int i = begin; i < end; ++i)
         run[i - begin] = QPointF(xMap.transform(samples[i].x()), yMap.transform(samples[i].y()));
     }
-    DrawRun(painter, run, canvasRect, clip);
+    DrawRun(painter, run, canvasRect, inside ? QRectF() : clip);
     begin = end;
   }
   painter->restore();
@@ -201,7 +212,7 @@ void SubsetCurve::DrawRun(QPainter* painter, const QPolygonF& run, const QRectF&
     painter->restore();
     return;
   }
-  const QPolygonF visible = QwtClipper::clipPolygonF(clip, run, false);
+  const QPolygonF visible = clip.isNull() ? run : QwtClipper::clipPolygonF(clip, run, false);
   if (visible.size() < 2) return;
   // A spline only where the points lie a few pixels apart: denser, it would look like the lines and
   // cost many times their drawing.

@@ -33,6 +33,7 @@ class SubsetCurve : public QwtPlotCurve {
                   const QRectF& canvasRect, int from, int to) const override;
 
  private:
+  // `clip` is null for a run known to lie inside it: clipping would return it as it is.
   void DrawRun(QPainter* painter, const QPolygonF& run, const QRectF& canvasRect, const QRectF& clip) const;
 
   std::vector<int> runEnds_;
