@@ -257,26 +257,29 @@ SubsetRuns DrawnRuns(const ChartState& state, int subset) {
   SubsetRuns runs;
   double minX = std::numeric_limits<double>::infinity(), maxX = -minX, minY = minX, maxY = maxX;
   long long last = -2;
-  QPointF p;
   const long long held = drawn.PointsHeld(subset);
-  // Every reset walks all points of every series: sized once, and the point's place in the data
-  // stepped rather than found again.
-  runs.points.reserve(static_cast<int>(held));
+  // Every reset walks all points of every series: written in place into room made once, the
+  // point's place in the data stepped rather than found again.
+  runs.points.resize(static_cast<int>(held));
+  QPointF* const out = runs.points.data();
+  int count = 0;
   const long long stride = drawn.Stride();
   long long i = drawn.FirstIndex(subset);
   for (long long point = 0; point < held; ++point, i += stride) {
+    QPointF& p = out[count];
     if (!drawn.AtIndex(i, point, &p)) continue;
     // A point not drawn since the last one drawn ends that one's run.
-    if (last >= 0 && last != point - 1) runs.runEnds.push_back(runs.points.size());
-    runs.points.append(p);
+    if (last >= 0 && last != point - 1) runs.runEnds.push_back(count);
+    ++count;
     last = point;
-    minX = std::min(minX, p.x());
-    maxX = std::max(maxX, p.x());
-    minY = std::min(minY, p.y());
-    maxY = std::max(maxY, p.y());
+    minX = p.x() < minX ? p.x() : minX;
+    maxX = p.x() > maxX ? p.x() : maxX;
+    minY = p.y() < minY ? p.y() : minY;
+    maxY = p.y() > maxY ? p.y() : maxY;
   }
+  runs.points.resize(count);
   if (last >= 0) {
-    runs.runEnds.push_back(runs.points.size());
+    runs.runEnds.push_back(count);
     runs.bounds = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
     runs.lastPoint = last;
   } else {
