@@ -30,6 +30,7 @@
 #include "LocaleFormats.h"
 #include "NumberFormat.h"
 #include "PESGraph.h"
+#include "StoredRichText.h"
 #include "SubsetCurve.h"
 
 using kv527::chartdata::kMaxAnnotations;
@@ -243,7 +244,7 @@ void PESGraph::ApplyLook() {
                                   CHART_INT(SubTitleUnderline), text * 1.15 * titleFactor);
   if (!main.isEmpty()) line(main, mainFont);
   if (!sub.isEmpty()) line(sub, subFont);
-  QwtText title(html, QwtText::RichText);
+  QwtText title(html, StoredRichTextFormat());
   title.setFont(mainFont);
   title.setColor(textColor);
   // Each of these lays the plot out again, measuring every text of it: only what changed is set.
