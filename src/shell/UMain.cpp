@@ -83,6 +83,23 @@ QAction* AddSeparator(QMenu* menu, const char* name) {
   return action;
 }
 
+// The filters name their patterns for the dialogs; the user sees the descriptions alone.
+void SetUpOpenDialog(QFileDialog& dialog) {
+  dialog.setObjectName(QStringLiteral("OpenDialog1"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+}
+
+void SetUpSaveDialog(QFileDialog& dialog) {
+  dialog.setObjectName(QStringLiteral("SaveDialog1"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  dialog.setSizeGripEnabled(true);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+}
+
 QMenu* AddMenu(QMenuBar* bar, const char* name, const QString& caption) {
   QMenu* menu = bar->addMenu(caption);
   menu->setObjectName(QLatin1String(name));
@@ -102,6 +119,8 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
       LcdImages(records.LcdImages),
       SystemClock(clock),
       Comm2(*comm2),
+      OpenDialog1(this, SetUpOpenDialog),
+      SaveDialog1(this, SetUpSaveDialog),
       TerminateApplication([] { QCoreApplication::quit(); }),
       NewSetupPort([]() -> std::unique_ptr<TComPort> { return std::make_unique<PosixComPort>(); }),
       comm2_(std::move(comm2)) {
@@ -147,21 +166,8 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
 
   Comm2.SetDeviceName(QStringLiteral("COM1"));
 
-  OpenDialog1 = new QFileDialog(this);
-  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-  SaveDialog1 = new QFileDialog(this);
-  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog1->setFileMode(QFileDialog::AnyFile);
-  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
-  SaveDialog1->setSizeGripEnabled(true);
-  // The filters name their patterns for the dialog; the user sees the descriptions alone.
-  OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
-  SaveDialog1->setOption(QFileDialog::HideNameFilterDetails);
-  openDialog_ = std::make_unique<QtFileDialog>(*OpenDialog1);
-  saveDialog_ = std::make_unique<QtFileDialog>(*SaveDialog1);
+  openDialog_ = std::make_unique<QtFileDialog>(OpenDialog1);
+  saveDialog_ = std::make_unique<QtFileDialog>(SaveDialog1);
   logger_ = std::make_unique<LoggerCommands>(
       LoggerServices{Records, link_->MainPortParts(), *this, *this, exchange_, *this, *MdiClient});
   files_ = std::make_unique<FileCommands>(Records, *MdiClient, *this, *this, *this, this);
@@ -478,7 +484,7 @@ void TfrmMain::SetUpDataFolder() {
 }
 
 void TfrmMain::SetOpenDialogFolder() {
-  OpenDialog1->setDirectory(AppSettings.DataFolder.isEmpty() ? ProgramFolder() : AppSettings.DataFolder);
+  OpenDialog1.SetDirectory(AppSettings.DataFolder.isEmpty() ? ProgramFolder() : AppSettings.DataFolder);
 }
 
 void TfrmMain::FormClose() {
