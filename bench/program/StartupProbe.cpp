@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   }
   std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
   std::printf("startup_ms %.1f\nidle_rss_kb %ld\n", startupMs, RssKb(pid));
+  std::fflush(stdout);
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
   XCloseDisplay(display);
