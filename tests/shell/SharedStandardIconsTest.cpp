@@ -15,7 +15,8 @@ TEST(SharedStandardIcons, DecodesEachPictureOnceAndKeepsTheLook) {
   const std::unique_ptr<QStyle> plain(QStyleFactory::create(style.baseStyle()->objectName()));
   ASSERT_TRUE(plain);
 
-  for (auto which : {QStyle::SP_TitleBarCloseButton, QStyle::SP_TitleBarMenuButton, QStyle::SP_DialogOkButton}) {
+  for (auto which :
+       {QStyle::SP_TitleBarCloseButton, QStyle::SP_TitleBarMenuButton, QStyle::SP_DialogOkButton}) {
     SCOPED_TRACE(which);
     const QIcon first = style.standardIcon(which);
     const QIcon again = style.standardIcon(which);
