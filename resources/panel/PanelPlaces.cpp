@@ -1,6 +1,6 @@
-#include "PanelArt.h"
-
 #include <array>
+
+#include "PanelArt.h"
 
 // Where each picture sits on the front; the pictures themselves are drawn at build time
 // (drawing/PanelArtDrawing.cpp) and kept in the program as pixels (PanelArt.cpp).

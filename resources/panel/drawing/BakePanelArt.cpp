@@ -1,4 +1,5 @@
-// Draws the panel's pictures and writes them as C++ arrays of 32-bit pixels, for PanelArt.cpp.
+// Draws the panel's pictures (linked with PanelArtDrawing.cpp, not the program's PanelArt.cpp) and
+// writes them as C++ arrays of 32-bit pixels, for PanelArt.cpp.
 //   bake-panel-art OUTPUT_FILE
 #include <QFile>
 #include <QGuiApplication>
@@ -6,7 +7,7 @@
 #include <QTextStream>
 #include <cstdio>
 
-#include "PanelArtDrawing.h"
+#include "PanelArt.h"
 
 namespace {
 
@@ -35,41 +36,41 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUTPUT_FILE\n", argv[0]);
     return 2;
   }
-  namespace Drawing = PanelArt::Drawing;
   QString text;
   QTextStream out(&text);
   out << "// Made by bake-panel-art from resources/panel/drawing at build time.\n";
   QStringList mainDigits, subDigits, indicators;
   for (int i = 0; i < 12; ++i) {
     const QString main = QStringLiteral("kMainDigit%1").arg(i), sub = QStringLiteral("kSubDigit%1").arg(i);
-    WritePixels(out, main, Drawing::MainDigit(i));
-    WritePixels(out, sub, Drawing::SubDigit(i));
-    mainDigits << Entry(main, Drawing::MainDigit(i));
-    subDigits << Entry(sub, Drawing::SubDigit(i));
+    WritePixels(out, main, PanelArt::MainDigit(i));
+    WritePixels(out, sub, PanelArt::SubDigit(i));
+    mainDigits << Entry(main, PanelArt::MainDigit(i));
+    subDigits << Entry(sub, PanelArt::SubDigit(i));
   }
   for (int i = 0; i < PanelArt::kIndicatorCount; ++i) {
     const QString name = QStringLiteral("kIndicator%1").arg(i);
-    const QPixmap picture = Drawing::IndicatorPicture(static_cast<PanelArt::Indicator>(i));
+    const QPixmap picture = PanelArt::IndicatorPicture(static_cast<PanelArt::Indicator>(i));
     WritePixels(out, name, picture);
     indicators << Entry(name, picture);
   }
-  WritePixels(out, QStringLiteral("kFrontPixels"), Drawing::Front());
-  WritePixels(out, QStringLiteral("kMainPointPixels"), Drawing::MainPointPicture());
-  WritePixels(out, QStringLiteral("kSubPointPixels"), Drawing::SubPointPicture());
+  WritePixels(out, QStringLiteral("kFrontPixels"), PanelArt::Front());
+  WritePixels(out, QStringLiteral("kMainPointPixels"), PanelArt::MainPointPicture());
+  WritePixels(out, QStringLiteral("kSubPointPixels"), PanelArt::SubPointPicture());
   out << "const BakedPicture kMainDigits[] = {" << mainDigits.join(QStringLiteral(", ")) << "};\n";
   out << "const BakedPicture kSubDigits[] = {" << subDigits.join(QStringLiteral(", ")) << "};\n";
   out << "const BakedPicture kIndicators[] = {" << indicators.join(QStringLiteral(", ")) << "};\n";
-  out << "const BakedPicture kFront = " << Entry(QStringLiteral("kFrontPixels"), Drawing::Front()) << ";\n";
+  out << "const BakedPicture kFront = " << Entry(QStringLiteral("kFrontPixels"), PanelArt::Front()) << ";\n";
   out << "const BakedPicture kMainPoint = "
-      << Entry(QStringLiteral("kMainPointPixels"), Drawing::MainPointPicture()) << ";\n";
-  out << "const BakedPicture kSubPoint = " << Entry(QStringLiteral("kSubPointPixels"), Drawing::SubPointPicture())
-      << ";\n";
+      << Entry(QStringLiteral("kMainPointPixels"), PanelArt::MainPointPicture()) << ";\n";
+  out << "const BakedPicture kSubPoint = "
+      << Entry(QStringLiteral("kSubPointPixels"), PanelArt::SubPointPicture()) << ";\n";
   out.flush();
 
   // Written whole or not at all, so an interrupted build never leaves a truncated file behind.
   const QString target = QString::fromLocal8Bit(argv[1]);
   QFile file(target + QStringLiteral(".part"));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0 || !file.flush()) {
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0 ||
+      !file.flush()) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
     return 1;
   }

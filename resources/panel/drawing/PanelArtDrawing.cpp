@@ -1,5 +1,3 @@
-#include "PanelArtDrawing.h"
-
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -8,10 +6,12 @@
 #include <QRadialGradient>
 #include <array>
 
-// The panel's pictures as our painting code draws them. The build runs this once and keeps the
-// pixels in the program: drawn at every start, the text on them alone took longer than the rest
-// of the panel window.
-namespace PanelArt::Drawing {
+#include "PanelArt.h"
+
+// The panel's pictures of PanelArt.h as our painting code draws them. Only the build runs this
+// (bake-panel-art) and keeps the pixels in the program (PanelArt.cpp): drawn at every start, the
+// text on them alone took longer than the rest of the panel window.
+namespace PanelArt {
 namespace {
 
 const QColor kSegment(0x1d, 0x23, 0x20);
@@ -353,4 +353,4 @@ QPixmap Front() {
   return pm;
 }
 
-}  // namespace PanelArt::Drawing
+}  // namespace PanelArt
