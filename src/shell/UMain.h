@@ -131,6 +131,7 @@ class TfrmMain : public QMainWindow,
   // Made on first use.
   DeferredFileDialog OpenDialog1;
   DeferredFileDialog SaveDialog1;
+  DeferredFileDialog PrintFileDialog1;  // where a print to a file goes
   // Made on first use, over the window's printer.
   QPrintDialog* PrinterSetupDialog1();
 
@@ -296,9 +297,10 @@ class TfrmMain : public QMainWindow,
   int previousHorizontalPolicy_ = 0;
   int previousVerticalPolicy_ = 0;
   ExclusiveExchange exchange_;
-  std::unique_ptr<QtFileDialog> openDialog_;  // over OpenDialog1
-  std::unique_ptr<QtFileDialog> saveDialog_;  // over SaveDialog1
-  std::unique_ptr<FileCommands> files_;       // made once the dialogs exist
+  std::unique_ptr<QtFileDialog> openDialog_;       // over OpenDialog1
+  std::unique_ptr<QtFileDialog> saveDialog_;       // over SaveDialog1
+  std::unique_ptr<QtFileDialog> printFileDialog_;  // over PrintFileDialog1
+  std::unique_ptr<FileCommands> files_;            // made once the dialogs exist
   bool shown_ = false;
   bool terminated_ = false;
 };
