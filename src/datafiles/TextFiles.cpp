@@ -89,12 +89,11 @@ namespace {
 // without a line end hold more characters than a line is read for.
 constexpr int kLongLineBytes = 4 * (kMaxTextLineLength + 1) + 4;
 
-// Whether the codec reads ASCII bytes as themselves, whatever comes before or after them: true of
-// UTF-8 and of the 8-bit and multi-byte encodings, whose other characters all start with a byte of
-// 128 or more; not of the stateful ones, where escapes in ASCII switch character sets.
+// Whether the codec reads ASCII bytes as themselves: true of UTF-8 and of the 8-bit and multi-byte
+// encodings, whose other characters all start with a byte of 128 or more; not of the stateful
+// ones, where escapes in ASCII switch character sets (the escape byte among the others gives them
+// away).
 bool ReadsAsciiAsIs(QTextCodec& codec) {
-  constexpr int kIso2022Jp = 39;
-  if (codec.mibEnum() == kIso2022Jp) return false;
   char ascii[128];
   for (int i = 0; i < 128; ++i) ascii[i] = static_cast<char>(i);
   return codec.toUnicode(ascii, 128) == QString::fromLatin1(ascii, 128);
