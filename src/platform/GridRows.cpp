@@ -282,6 +282,8 @@ void GridRows::SetCell(int row, int col, QStringView text) {
   const char* p = nullptr;
   if (ref != kNone) p = GetNumber(Record(ref), cells);
   if (text.isEmpty() && static_cast<uint64_t>(col) >= cells) return;
+  if (ref != kNone && ref == tail_ && static_cast<uint64_t>(col) >= cells && AppendCell(cells, col, text))
+    return;
   // The row anew, its other cells copied as they are stored.
   scratch_.Clear();
   const int total = static_cast<int>(std::max<uint64_t>(cells, static_cast<uint64_t>(col) + 1));
@@ -300,6 +302,33 @@ void GridRows::SetCell(int row, int col, QStringView text) {
     }
   }
   SetRow(row, scratch_);
+}
+
+bool GridRows::AppendCell(uint64_t cells, int col, QStringView text) {
+  // A row filled cell after cell, as the lists and tables fill theirs: the new cell (after empty
+  // ones up to it) goes on at the end of the row's record, which is the last one written.
+  const auto length = static_cast<size_t>(text.size());
+  const char16_t* units = text.utf16();
+  const bool narrow = std::all_of(units, units + length, [](char16_t u) { return u < 0x100; });
+  const uint64_t header = (static_cast<uint64_t>(length) << 1) | (narrow ? 0 : 1);
+  const auto gap = static_cast<size_t>(static_cast<uint64_t>(col) - cells);
+  const size_t added = gap + NumberSize(header) + CellBytes(header);
+  const uint64_t newCells = static_cast<uint64_t>(col) + 1;
+  Block& block = blocks_.back();
+  if (NumberSize(newCells) != NumberSize(cells) || block.capacity - block.used < added) return false;
+  char* record = block.data.get() + (tail_ & kOffsetMask);
+  PutNumber(record, newCells);
+  char* p = block.data.get() + block.used;
+  std::memset(p, 0, gap);  // empty cells: a header of 0 each
+  p = PutNumber(p + gap, header);
+  if (narrow) {
+    for (size_t i = 0; i < length; ++i) p[i] = static_cast<char>(units[i]);
+  } else {
+    std::memcpy(p, units, 2 * length);
+  }
+  block.used += added;
+  liveBytes_ += added;
+  return true;
 }
 
 void GridRows::SetRow(int row, const GridRowText& text) {

@@ -77,6 +77,7 @@ class GridRows {
   size_t RecordSize(uint64_t ref) const;
   uint64_t Store(const GridRowText& text);
   void Forget(uint64_t ref);
+  bool AppendCell(uint64_t cells, int col, QStringView text);
   void CompactWhenWasteful();
   void Rebuild(int keepCols);
   void Clear();

@@ -1,5 +1,3 @@
-#include "GridRows.h"
-
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
@@ -9,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "GridRows.h"
 #include "StringGrid.h"
 #include "TestApp.h"
 
@@ -133,7 +132,8 @@ TEST(GridRows, ReadingOutsideGivesEmptyTexts) {
   GridRows rows;
   rows.Resize(2);
   rows.SetCell(1, 2, QStringLiteral("x"));
-  for (auto [r, c] : {std::pair{-1, 0}, {2, 0}, {1, -1}, {1, 3}, {0, 0}}) EXPECT_EQ(rows.Cell(r, c), QString());
+  for (auto [r, c] : {std::pair{-1, 0}, {2, 0}, {1, -1}, {1, 3}, {0, 0}})
+    EXPECT_EQ(rows.Cell(r, c), QString());
   // A row read from before its first column on, and a row outside: empty where there is nothing.
   std::vector<QString> read(5, QStringLiteral("stale"));
   rows.ReadRow(1, -1, read.data(), 5);
@@ -174,7 +174,8 @@ TEST(StringGridBulkRows, TakenRowsShowAndEditLikeCellsSetOneByOne) {
 
   GridRows rows;
   for (int k = 1; k <= 1000; ++k)
-    rows.AppendRow(RowOf({QString::number(k), QStringLiteral("a%1").arg(k), QStringLiteral("b"), QStringLiteral("hidden")}));
+    rows.AppendRow(RowOf(
+        {QString::number(k), QStringLiteral("a%1").arg(k), QStringLiteral("b"), QStringLiteral("hidden")}));
   grid.TakeRows(1, std::move(rows));
   EXPECT_EQ(grid.RowCount(), 1001);
   grid.SetCell(2, 500, QString());
