@@ -15,6 +15,7 @@
 
 #include "Clock.h"
 #include "DateTime.h"
+#include "FileDialogs.h"
 #include "ListToGraph.h"
 #include "QtBenchmarkMain.h"
 #include "SharedRecords.h"
@@ -26,6 +27,11 @@
 #include "UScope.h"
 
 namespace {
+
+// The print-to-file dialog confirmed at once with the file it offers.
+struct ConfirmingFileDialog : TFileDialog {
+  bool Execute() override { return !FileName.isEmpty(); }
+};
 
 struct QuietGraphHost : GraphHost {
   void SetUndoZoomEnabled(bool) override {}
@@ -93,8 +99,9 @@ void BM_PrintTable(benchmark::State& state) {
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(13);
   font.setBold(true);
+  ConfirmingFileDialog printFile;
   TablePrinting printing(
-      w.area, &w.owner, [&printer]() -> QPrinter& { return printer; }, [font] { return font; });
+      w.area, &w.owner, [&printer]() -> QPrinter& { return printer; }, [font] { return font; }, printFile);
   // The range dialog is confirmed with "&All" as soon as it shows.
   QTimer confirm;
   QObject::connect(&confirm, &QTimer::timeout, [] {

@@ -6,9 +6,11 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -16,14 +18,22 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <stdexcept>
 
 #include "CustomizeDialog.h"
 #include "Errors.h"
 #include "PESGraph.h"
+#include "PdfFile.h"
 
 namespace {
 const char* const kPdfEntry = "PDF file";
+
+// The file the last chart print of this session went to, offered by the next one.
+QString& LastPrintFile() {
+  static QString file;
+  return file;
 }
+}  // namespace
 
 TChartPrintDialog::TChartPrintDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ChartPrintDialog"));
@@ -38,7 +48,7 @@ TChartPrintDialog::TChartPrintDialog(QWidget* parent) : QDialog(parent) {
   const QString defaultPrinter = QPrinterInfo::defaultPrinterName();
   const int index = defaultPrinter.isEmpty() ? -1 : cmbPrinter->findText(defaultPrinter);
   cmbPrinter->setCurrentIndex(index >= 0 ? index : 0);
-  edtFileName = new QLineEdit(this);
+  edtFileName = new QLineEdit(LastPrintFile(), this);
   edtFileName->setObjectName(QStringLiteral("edtFileName"));
   btnBrowse = new QPushButton(QStringLiteral("Browse..."), this);
   btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
@@ -65,8 +75,10 @@ TChartPrintDialog::TChartPrintDialog(QWidget* parent) : QDialog(parent) {
   connect(edtFileName, &QLineEdit::textChanged, this, [this] { UpdateFileControls(); });
   connect(btnBrowse, &QPushButton::clicked, this, [this] {
     Guarded([this] {
+      // OK asks before replacing the file; asking here as well would ask twice.
       const QString name = QFileDialog::getSaveFileName(
-          this, QStringLiteral("Print to file"), edtFileName->text(), QStringLiteral("PDF files (*.pdf)"));
+          this, QStringLiteral("Print to file"), edtFileName->text(), QStringLiteral("PDF files (*.pdf)"),
+          nullptr, QFileDialog::DontConfirmOverwrite);
       if (!name.isEmpty()) edtFileName->setText(name);
     });
   });
@@ -81,27 +93,43 @@ void TChartPrintDialog::UpdateFileControls() {
   BitBtnOK->setEnabled(!PdfChosen() || !edtFileName->text().trimmed().isEmpty());
 }
 
+void TChartPrintDialog::accept() {
+  Guarded([this] {
+    const QFileInfo file(Target());
+    if (PdfChosen() && file.exists() &&
+        QMessageBox::warning(
+            this, windowTitle(),
+            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(file.fileName()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+      return;
+    QDialog::accept();
+  });
+}
+
 QString TChartPrintDialog::Target() const {
   return PdfChosen() ? edtFileName->text().trimmed() : cmbPrinter->currentText();
 }
 
 bool TChartPrintDialog::Print(PESGraph& chart) const {
   QPrinter printer(QPrinter::HighResolution);
-  if (PdfChosen()) {
-    if (edtFileName->text().trimmed().isEmpty()) return false;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(edtFileName->text().trimmed());
-  } else {
-    printer.setPrinterName(cmbPrinter->currentText());
-  }
+  if (!PdfChosen()) printer.setPrinterName(cmbPrinter->currentText());
   printer.setPageOrientation(rbLandscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
-  return PrintChart(chart, printer);
+  if (!PdfChosen()) return PrintChart(chart, printer);
+
+  const QString fileName = edtFileName->text().trimmed();
+  if (fileName.isEmpty()) return false;
+  // The page a printer of the same set-up would give, in a file written whole or not at all.
+  PdfFile file(fileName, printer.pageLayout(), printer.resolution());
+  if (!file.Open() || !PrintChart(chart, file.Writer())) return false;
+  if (!file.Save()) throw std::runtime_error(file.Error().toStdString());
+  LastPrintFile() = fileName;
+  return true;
 }
 
-bool PrintChart(PESGraph& chart, QPrinter& printer) {
+bool PrintChart(PESGraph& chart, QPagedPaintDevice& device) {
   QPainter painter;
-  if (!painter.begin(&printer)) return false;
-  DrawChartOnPage(chart, painter, printer.pageRect(QPrinter::DevicePixel));
+  if (!painter.begin(&device)) return false;
+  DrawChartOnPage(chart, painter, device.pageLayout().paintRectPixels(device.logicalDpiX()));
   return painter.end();
 }
 

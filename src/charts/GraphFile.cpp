@@ -1,10 +1,10 @@
 #include "GraphFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cstring>
 #include <memory>
 
+#include "AtomicFileWriter.h"
 #include "ChartApi.h"
 #include "PESGraph.h"
 #include "SystemServices.h"
@@ -28,29 +28,29 @@ void StoreGraphFile(PESGraph& chart, const QString& fileName) {
   OwnedBlock block(handle);
   if (!block) length = 0;
 
-  QSaveFile file(fileName);
+  AtomicFileWriter file(fileName);
   const bool readOnly = IsReadOnlyFile(fileName);
-  if (readOnly || !file.open(QIODevice::WriteOnly)) {
-    const QString reason = readOnly ? QStringLiteral("Access denied") : file.errorString();
+  if (readOnly || !file.Open()) {
+    const QString reason = readOnly ? QStringLiteral("Access denied") : file.ErrorString();
     throw EFileStreamError(
         QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason).toStdString());
   }
   const char header[4] = {static_cast<char>(length & 0xFF), static_cast<char>((length >> 8) & 0xFF),
                           static_cast<char>((length >> 16) & 0xFF), static_cast<char>((length >> 24) & 0xFF)};
-  bool written = file.write(header, 4) == 4;
+  bool written = file.Write(header, 4);
   if (written && length > 0) {
     const uint8_t* bytes = cs::globalLock(block.get());
-    written = file.write(reinterpret_cast<const char*>(bytes), length) == static_cast<qint64>(length);
+    written = file.Write(reinterpret_cast<const char*>(bytes), length);
     cs::globalUnlock(block.get());
   }
-  if (!written || !file.commit()) throw EFileStreamError("Stream write error");
+  if (!written || !file.Commit()) throw EFileStreamError("Stream write error");
 }
 
 bool LoadGraphFile(PESGraph& chart, const QString& fileName) {
   QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
-    throw EFileStreamError(
-        QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
+  QString reason;
+  if (!OpenFileForReading(file, &reason))
+    throw EFileStreamError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason).toStdString());
   unsigned char header[4];
   if (file.read(reinterpret_cast<char*>(header), 4) != 4) ReadError();
   const uint32_t length = static_cast<uint32_t>(header[0]) | (static_cast<uint32_t>(header[1]) << 8) |

@@ -1,8 +1,9 @@
 #include "TablePainter.h"
 
 #include <QFontMetrics>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
+#include <QTransform>
 #include <cmath>
 
 using namespace TablePrintLayout;
@@ -16,14 +17,13 @@ QFont TablePrintFont(const QFont& labelFont) {
   return font;
 }
 
-void SetUpTablePainter(QPainter& painter, const QPrinter& printer, const QFont& font) {
-  const double scale = static_cast<double>(printer.resolution()) / kDotsPerInch;
+void SetUpTablePainter(QPainter& painter, const QPaintDevice& device, const QFont& font) {
+  const double scale = static_cast<double>(device.logicalDpiY()) / kDotsPerInch;
+  // The font's points are taken at the device's resolution and then scaled with everything else.
   QFont scaled(font);
-  if (scale != 1.0) {
-    // The font's points are taken at the printer's resolution and then scaled with everything else.
-    scaled.setPointSizeF(font.pointSizeF() / scale);
-    painter.scale(scale, scale);
-  }
+  if (scale != 1.0) scaled.setPointSizeF(font.pointSizeF() / scale);
+  // Set, not added to the scale already there: every page is set up afresh.
+  painter.setWorldTransform(QTransform::fromScale(scale, scale));
   painter.setFont(scaled);
 }
 
@@ -48,4 +48,19 @@ void DrawTexts(QPainter& painter, const std::array<PlacedText, kColumns>& texts)
   for (const PlacedText& t : texts) {
     if (!t.Text.isEmpty()) painter.drawText(t.TopLeft.x(), t.TopLeft.y() + ascent, t.Text);
   }
+}
+
+TablePages::TablePages(QPainter& painter, QPagedPaintDevice& device, const QFont& font)
+    : painter_(painter), device_(device), font_(font) {}
+
+bool TablePages::DrawRow(int c, const TableCells& header, const TableCells& row) {
+  const PrintedRowPlace place = PlaceRow(c);
+  if (place.BeginsPage) {
+    if (c != 1 && !device_.newPage()) return false;
+    SetUpTablePainter(painter_, device_, font_);
+    DrawPrintFrame(painter_);
+    DrawTexts(painter_, HeaderTexts(header));
+  }
+  DrawTexts(painter_, RowTexts(row, place.Y));
+  return true;
 }

@@ -1,6 +1,5 @@
 #include "TablePrinting.h"
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,7 +13,9 @@
 
 #include "ActiveChild.h"
 #include "ChartLook.h"
+#include "FileDialogs.h"
 #include "PESGraph.h"
+#include "PdfFile.h"
 #include "RowRange.h"
 #include "StringGrid.h"
 #include "TablePainter.h"
@@ -44,28 +45,24 @@ TableCells RowCells(const TStringGrid& grid, int row) {
   return cells;
 }
 
-// Whether the printer has somewhere to write: a PDF file it was given, or a printer the system has.
-bool PrinterHasTarget(const QPrinter& printer, const QStringList& printers) {
-  if (printer.outputFormat() == QPrinter::PdfFormat) return !printer.outputFileName().isEmpty();
-  return !printer.printerName().isEmpty() && printers.contains(printer.printerName());
+// Whether a print goes to a file: the printer writes one, or the system has no printer of that name.
+bool WritesFile(const QPrinter& printer, const QStringList& printers) {
+  return printer.outputFormat() == QPrinter::PdfFormat || !printers.contains(printer.printerName());
 }
 
-QString TargetName(const QPrinter& printer) {
-  return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName();
-}
-
-[[noreturn]] void CannotPrint(const QPrinter& printer) {
-  throw std::runtime_error(QStringLiteral("Cannot print to %1.").arg(TargetName(printer)).toStdString());
+[[noreturn]] void CannotPrint(const QString& target) {
+  throw std::runtime_error(QStringLiteral("Cannot print to %1.").arg(target).toStdString());
 }
 }  // namespace
 
 TablePrinting::TablePrinting(QMdiArea& mdiArea, QWidget* owner, std::function<QPrinter&()> printer,
-                             std::function<QFont()> labelFont)
+                             std::function<QFont()> labelFont, TFileDialog& printFileDialog)
     : AvailablePrinters(&QPrinterInfo::availablePrinterNames),
       mdiArea_(mdiArea),
       owner_(owner),
       printer_(std::move(printer)),
-      labelFont_(std::move(labelFont)) {}
+      labelFont_(std::move(labelFont)),
+      printFileDialog_(printFileDialog) {}
 
 void TablePrinting::Print1Click() {
   const ActiveChild active = ActiveChildWindow(mdiArea_);
@@ -102,18 +99,19 @@ void TablePrinting::PrintGrid(TStringGrid& grid) {
   setUp.setPageOrientation(QPageLayout::Portrait);
   const QFont font = TablePrintFont(labelFont_());
 
-  // With no printer installed the job would have nowhere to go: it goes to a PDF file instead.
-  QPrinter* target = &setUp;
-  QPrinter pdf(QPrinter::HighResolution);
-  if (!PrinterHasTarget(setUp, AvailablePrinters())) {
-    const QString fileName = AskPdfFileName();
-    if (fileName.isEmpty() || !source) return;
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(fileName);
-    pdf.setPageLayout(setUp.pageLayout());
-    target = &pdf;
+  // A print to a file asks for it every time, so that no file is replaced unasked; with no
+  // printer installed the job would have nowhere to go and goes to a PDF file as well.
+  std::optional<PdfFile> file;
+  QString targetName = setUp.printerName();
+  if (WritesFile(setUp, AvailablePrinters())) {
+    targetName = AskPrintFileName(setUp);
+    if (targetName.isEmpty() || !source) return;
+    file.emplace(targetName, setUp.pageLayout(), TablePrintLayout::kDotsPerInch);
+    if (!file->Open()) throw std::runtime_error(file->Error().toStdString());
+  } else {
+    setUp.setResolution(TablePrintLayout::kDotsPerInch);
   }
-  target->setResolution(TablePrintLayout::kDotsPerInch);
+  QPagedPaintDevice& target = file ? static_cast<QPagedPaintDevice&>(file->Writer()) : setUp;
 
   frmPrintProgress = new TfrmPrintProgress(owner_);
   FreeOnExit<TfrmPrintProgress> freeProgress(frmPrintProgress);
@@ -126,37 +124,27 @@ void TablePrinting::PrintGrid(TStringGrid& grid) {
   progress.SetModalResult(mrNone);
 
   QPainter painter;
-  if (!painter.begin(target)) CannotPrint(*target);
-  SetUpTablePainter(painter, *target, font);
+  if (!painter.begin(&target)) CannotPrint(targetName);
+  TablePages pages(painter, target, font);
   // Nothing here processes window messages, so the grid stays as it is while its rows are drawn.
   int c = 1;
   for (int64_t r = range->From; r <= range->To; ++r, ++c) {
     progress.ProgressBar1->setValue(c);
-    const PrintedRowPlace place = PlaceRow(c);
-    if (place.BeginsPage) {
-      if (c != 1 && !target->newPage()) CannotPrint(*target);
-      DrawPrintFrame(painter);
-      SetUpTablePainter(painter, *target, font);
-      DrawTexts(painter, HeaderTexts(RowCells(grid, 0)));
-    }
-    DrawTexts(painter, RowTexts(RowCells(grid, static_cast<int>(r)), place.Y));
+    if (!pages.DrawRow(c, RowCells(grid, 0), RowCells(grid, static_cast<int>(r)))) CannotPrint(targetName);
     if (progress.ModalResult() == mrCancel) break;
   }
-  if (!painter.end()) CannotPrint(*target);
+  if (!painter.end()) CannotPrint(targetName);
+  if (file && !file->Save()) throw std::runtime_error(file->Error().toStdString());
 }
 
-QString TablePrinting::AskPdfFileName() {
-  QPointer<QFileDialog> dialog = new QFileDialog(owner_, QStringLiteral("Print to file"));
-  dialog->setObjectName(QStringLiteral("PrintToFileDialog"));
-  dialog->setOption(QFileDialog::DontUseNativeDialog);
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setNameFilter(QStringLiteral("PDF files (*.pdf)"));
-  dialog->setDefaultSuffix(QStringLiteral("pdf"));
-  const bool chosen = dialog->exec() == QDialog::Accepted;
-  QString name;
-  if (dialog) {
-    if (chosen && !dialog->selectedFiles().isEmpty()) name = dialog->selectedFiles().first();
-    delete dialog.data();
-  }
-  return name;
+QString TablePrinting::AskPrintFileName(QPrinter& setUp) {
+  TFileDialog& dialog = printFileDialog_;
+  // The file Printer Setup names, where the last print to a file went; with none, the one the
+  // dialog kept.
+  if (!setUp.outputFileName().isEmpty()) dialog.FileName = setUp.outputFileName();
+  dialog.Filter = QStringLiteral("PDF files (*.pdf)|*.pdf");
+  dialog.DefaultExt = QStringLiteral("pdf");
+  if (!dialog.Execute()) return {};
+  if (setUp.outputFormat() == QPrinter::PdfFormat) setUp.setOutputFileName(dialog.FileName);
+  return dialog.FileName;
 }

@@ -10,14 +10,16 @@
 class QMdiArea;
 class QPrinter;
 class QWidget;
+class TFileDialog;
 class TStringGrid;
 
 class TablePrinting {
  public:
   // `owner` owns the dialogs (the main window); `printer` is the printer the set-up dialog
-  // configures; `labelFont` gives the font tables are printed in.
+  // configures; `labelFont` gives the font tables are printed in; `printFileDialog` asks where a
+  // print to a file goes (a save dialog that asks before replacing a file).
   TablePrinting(QMdiArea& mdiArea, QWidget* owner, std::function<QPrinter&()> printer,
-                std::function<QFont()> labelFont);
+                std::function<QFont()> labelFont, TFileDialog& printFileDialog);
 
   // Prints what the active child window shows; any other window, or none, prints nothing.
   void Print1Click();
@@ -28,12 +30,13 @@ class TablePrinting {
   std::function<QStringList()> AvailablePrinters;
 
  private:
-  // The PDF file a table goes to when the printer has nowhere to write; empty when the user
-  // cancelled.
-  QString AskPdfFileName();
+  // The PDF file a table goes to when the printer writes a file or has nowhere to write; empty
+  // when the user cancelled.
+  QString AskPrintFileName(QPrinter& setUp);
 
   QMdiArea& mdiArea_;
   QWidget* owner_;
   std::function<QPrinter&()> printer_;
   std::function<QFont()> labelFont_;
+  TFileDialog& printFileDialog_;
 };

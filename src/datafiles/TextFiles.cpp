@@ -1,12 +1,12 @@
 #include "TextFiles.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "AtomicFileWriter.h"
 #include "NumberFormat.h"
 #include "SystemServices.h"
 
@@ -54,9 +54,9 @@ TextFileWriter::~TextFileWriter() = default;
 
 bool TextFileWriter::Open() {
   if (IsReadOnlyFile(fileName_)) return false;
-  file_ = std::make_unique<QSaveFile>(fileName_);
+  file_ = std::make_unique<AtomicFileWriter>(fileName_);
   encoder_.reset(LocaleCodec().makeEncoder(QTextCodec::IgnoreHeader));
-  return file_->open(QIODevice::WriteOnly);
+  return file_->Open();
 }
 
 void TextFileWriter::LineAdded() {
@@ -68,18 +68,18 @@ void TextFileWriter::Flush() {
   if (!file_ || pending_.isEmpty()) return;
   const QByteArray bytes = encoder_->fromUnicode(pending_);
   pending_.clear();
-  if (!failed_ && file_->write(bytes) != bytes.size()) failed_ = true;
+  // A failed write is remembered by the file and ends in Commit().
+  file_->Write(bytes);
 }
 
 bool TextFileWriter::Commit() {
   if (!file_) return false;
   Flush();
-  if (failed_) {
-    file_->cancelWriting();
-    file_->commit();
-    return false;
-  }
-  return file_->commit();
+  return file_->Commit();
+}
+
+QString TextFileWriter::WriteFailureMessage() const {
+  return file_ ? file_->WriteFailureMessage() : QString();
 }
 
 // ---- Reading ------------------------------------------------------------------------------------

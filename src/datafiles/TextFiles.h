@@ -13,7 +13,7 @@
 #include "DateTime.h"
 #include "GridRows.h"
 
-class QSaveFile;
+class AtomicFileWriter;
 class QTextCodec;
 class QTextEncoder;
 
@@ -47,17 +47,19 @@ class TextFileWriter {
   // The text of lines to come (AppendTextLine, AppendGraphPointLine); written out as it grows.
   QString& Text() { return pending_; }
   void LineAdded();
-  // Writes what is left and puts the file in place; false when anything failed.
+  // Writes what is left and puts the file in place; false when anything failed, the file of that
+  // name then being as it was.
   bool Commit();
+  // After a failed Commit(): the message that says the file could not be written, and why.
+  QString WriteFailureMessage() const;
 
  private:
   void Flush();
 
   QString fileName_;
-  std::unique_ptr<QSaveFile> file_;
+  std::unique_ptr<AtomicFileWriter> file_;
   std::unique_ptr<QTextEncoder> encoder_;
   QString pending_;
-  bool failed_ = false;
 };
 
 // ---- Reading ------------------------------------------------------------------------------------

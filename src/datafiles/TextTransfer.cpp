@@ -16,6 +16,7 @@
 #include "RowRange.h"
 #include "ShowMessage.h"
 #include "StringGrid.h"
+#include "SystemServices.h"
 #include "TextFiles.h"
 #include "UList.h"
 #include "UPrintProgress.h"
@@ -80,7 +81,7 @@ void FileCommands::ExportGraphText(PESGraph& chart, const QString& fileName, QCh
     file.LineAdded();
     if (progress->ModalResult() == 2) break;
   }
-  file.Commit();
+  if (!file.Commit()) ShowMessage(file.WriteFailureMessage());
 }
 
 void FileCommands::ExportGrid(TStringGrid& grid) {
@@ -120,7 +121,7 @@ void FileCommands::ExportGrid(TStringGrid& grid) {
     file.LineAdded();
     if (progress->ModalResult() == 2) break;
   }
-  file.Commit();
+  if (!file.Commit()) ShowMessage(file.WriteFailureMessage());
 }
 
 TfrmList* FileCommands::ImportTextFile(const QString& fileName) {
@@ -132,7 +133,7 @@ TfrmList* FileCommands::ImportTextFile(const QString& fileName) {
   list->ShowInMdiArea(mdiArea_);
 
   QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return list;
+  if (!OpenFileForReading(file)) return list;
   TextRowReader reader(separator, MaxImportRows);
   std::vector<char> chunk(1 << 20);
   for (;;) {

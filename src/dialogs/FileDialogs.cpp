@@ -9,11 +9,13 @@ QStringList NameFiltersFromFilter(const QString& filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));
   QStringList names;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1].trimmed();
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    QStringList patterns = parts[i + 1].trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    // "*.*" means every file; to the dialog it means a name with a dot, hiding "README".
+    for (QString& pattern : patterns)
+      if (pattern.trimmed() == QLatin1String("*.*")) pattern = QStringLiteral("*");
     // The dialog takes the patterns from the last parentheses; a description may hold its own
     // (e.g. "(*.REC)"), so the real patterns always go last.
-    names << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    names << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(QLatin1Char(' ')));
   }
   return names;
 }

@@ -52,5 +52,6 @@ class QtFileDialog final : public TFileDialog {
 // its first pattern's, or defaultExt when that pattern names no single extension ("*.*").
 QString ExtensionForNameFilter(const QString& nameFilter, const QString& defaultExt);
 
-// The filter's pairs as the name filters of a QFileDialog: "description (patterns)".
+// The filter's pairs as the name filters of a QFileDialog: "description (patterns)"; "*.*", every
+// file, becomes the dialog's "*".
 QStringList NameFiltersFromFilter(const QString& filter);

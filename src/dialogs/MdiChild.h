@@ -1,17 +1,55 @@
 #pragma once
-// Forms shown as child windows of the main window's MDI area.
+// Forms shown as child windows of the main window's MDI area: where a new one comes up, and which
+// child is active again once a progress window has gone.
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 #include <Qt>
-#include <optional>
 
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
 
+// Where a new child window comes up in the area.
+struct MdiPlace {
+  enum class Kind { BySystem, Centred, At };
+  Kind kind = Kind::BySystem;
+  QPoint at;
+
+  // Where the system puts a window it places: the first step of a cascade from the area's top left
+  // (a title bar's height down and to the right per step) where no other child sits and the window
+  // is wholly inside the area; the top left when there is no such step.
+  static MdiPlace BySystem() { return {}; }
+  // The middle of the area; its top (left) edge where the window is taller (wider) than the area.
+  static MdiPlace Centred() { return {Kind::Centred, {}}; }
+  // A place of the window's own, moved back inside the area as far as the window fits there.
+  static MdiPlace At(QPoint place) { return {Kind::At, place}; }
+};
+
 // Puts `form` into `area` as a child window that frees itself when closed, gives the form (the
-// window's client area) `clientSize`, the size it was designed with, and shows it at `place`, or
-// where the area places it. A caller that wants another size sets the frame's geometry afterwards.
+// window's client area) `clientSize`, the size it was designed with, moves the window to `place`
+// and shows it. A caller that wants another size or place sets the frame's geometry afterwards.
 QMdiSubWindow* ShowMdiChild(QMdiArea& area, QWidget& form, QSize clientSize,
-                            std::optional<QPoint> place = std::nullopt,
-                            Qt::WindowFlags flags = Qt::SubWindow);
+                            MdiPlace place = MdiPlace::BySystem(), Qt::WindowFlags flags = Qt::SubWindow);
+
+// Moves a child window of an area, sized already, to `place`. Every child window that the program
+// does not put at a place of the specification's goes through here.
+void PlaceMdiChild(QMdiSubWindow& window, MdiPlace place);
+
+// The MDI area of the main window that `owner` belongs to, or null.
+QMdiArea* MdiAreaOf(QWidget* owner);
+
+// A progress window comes up over the child the user works in and goes again; the commands that
+// act on "the active window" (Save, Print, Output Data to Graph) must then find that child active
+// again. The area itself would activate the child it made first (the panel), or none. Made when a
+// progress window comes up, GiveBack() once it has gone makes the child that was current then the
+// active one again; nothing happens when that child has gone meanwhile.
+class MdiActivation {
+ public:
+  explicit MdiActivation(QMdiArea* area);
+  void GiveBack() const;
+
+ private:
+  QPointer<QMdiArea> area_;
+  QPointer<QMdiSubWindow> current_;
+};

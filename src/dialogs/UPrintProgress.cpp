@@ -6,7 +6,7 @@
 
 QPointer<TfrmPrintProgress> frmPrintProgress;
 
-TfrmPrintProgress::TfrmPrintProgress(QWidget* owner) : TModalForm(owner) {
+TfrmPrintProgress::TfrmPrintProgress(QWidget* owner) : TModalForm(owner), activation_(MdiAreaOf(owner)) {
   setObjectName(QStringLiteral("frmPrintProgress"));
   setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
   setWindowTitle(QStringLiteral("Print Progress"));
@@ -21,4 +21,7 @@ TfrmPrintProgress::TfrmPrintProgress(QWidget* owner) : TModalForm(owner) {
   CentreOnScreen(this);
 }
 
-TfrmPrintProgress::~TfrmPrintProgress() = default;
+TfrmPrintProgress::~TfrmPrintProgress() {
+  hide();
+  activation_.GiveBack();
+}

@@ -7,11 +7,12 @@
 #include <QPushButton>
 
 #include "Errors.h"
+#include "MdiChild.h"
 #include "ModalForm.h"
 
 QPointer<TfrmProgress> frmProgress;
 
-TfrmProgress::TfrmProgress(QMdiArea* clientArea) {
+TfrmProgress::TfrmProgress(QMdiArea* clientArea) : activation_(clientArea) {
   setObjectName(QStringLiteral("frmProgress"));
   setFont(FormFont());
   auto* body = new QWidget;
@@ -29,14 +30,16 @@ TfrmProgress::TfrmProgress(QMdiArea* clientArea) {
   setWidget(body);
   if (clientArea) clientArea->addSubWindow(this);
   resize(344, 136);
-  if (clientArea) {
-    const QSize area = clientArea->viewport()->size();
-    move(qMax(0, (area.width() - width()) / 2), qMax(0, (area.height() - height()) / 2));
-  }
+  PlaceMdiChild(*this, MdiPlace::Centred());
   show();
 }
 
-TfrmProgress::~TfrmProgress() = default;
+TfrmProgress::~TfrmProgress() {
+  // Out of the area first: the area activates another child as the window leaves it, and the
+  // one the user worked in must have the last word.
+  if (QMdiArea* area = mdiArea()) area->removeSubWindow(this);
+  activation_.GiveBack();
+}
 
 void TfrmProgress::closeEvent(QCloseEvent* event) {
   event->ignore();

@@ -4,6 +4,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "MdiChild.h"
+
 class QLabel;
 class QMdiArea;
 class QProgressBar;
@@ -12,7 +14,8 @@ class QPushButton;
 class TfrmProgress : public QMdiSubWindow {
   Q_OBJECT
  public:
-  // Opens at once, centred in `clientArea` (the main window's MDI area).
+  // Opens at once, centred in `clientArea` (the main window's MDI area). Once freed, the child
+  // that was active before it is active again.
   explicit TfrmProgress(QMdiArea* clientArea);
   ~TfrmProgress() override;
 
@@ -30,6 +33,7 @@ class TfrmProgress : public QMdiSubWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  MdiActivation activation_;
   int modalResult_ = 0;
 };
 

@@ -8,11 +8,12 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <array>
 #include <stdexcept>
 
+#include "AtomicFileWriter.h"
 #include "ChartSetup.h"
+#include "MdiChild.h"
 #include "MemoryImage.h"
 #include "MeterFrames.h"
 #include "PESGraph.h"
@@ -55,10 +56,12 @@ class RefuseClose : public QObject {
 };
 
 // The progress window of one download: shown with its byte counts, and freed with its entry in
-// the window registry cleared however the download ends.
+// the window registry cleared however the download ends, when the child window active before it is
+// active again.
 class DownloadProgress {
  public:
-  DownloadProgress(QWidget& owner, TOpenWindows& windows) : windows_(windows) {
+  DownloadProgress(QWidget& owner, QMdiArea& area, TOpenWindows& windows)
+      : windows_(windows), activation_(&area) {
     if (!windows.DownloadProgress) windows.DownloadProgress = new TfrmScope(&owner);
     window_ = windows.DownloadProgress;
     window_->installEventFilter(&refuseClose_);
@@ -70,6 +73,7 @@ class DownloadProgress {
   ~DownloadProgress() {
     delete window_.data();
     windows_.DownloadProgress = nullptr;
+    activation_.GiveBack();
   }
   DownloadProgress(const DownloadProgress&) = delete;
   DownloadProgress& operator=(const DownloadProgress&) = delete;
@@ -88,6 +92,7 @@ class DownloadProgress {
 
  private:
   TOpenWindows& windows_;
+  MdiActivation activation_;
   QPointer<TfrmScope> window_;
   RefuseClose refuseClose_;
 };
@@ -129,12 +134,10 @@ TfrmDataLogger* LoggerCommands::ShowDataLoggerWindow(int setListMargin, bool tak
   }
   auto* window = new TfrmDataLogger(services_);
   windows.DataLogger = window;
-  window->ShowInMdiArea(services_.MdiArea);
   window->setWindowTitle(QStringLiteral("DataLogger"));
-  QWidget* frame = window->Frame();
-  frame->showNormal();
+  // Shown maximized, as the create step left it; this is its place when the user restores it.
   const QSize client = MainClientSize(services_.Owner);
-  frame->setGeometry(0, 0, client.width(), client.height() - 60);
+  window->ShowInMdiArea(services_.MdiArea, QRect(0, 0, client.width(), client.height() - 60));
   window->SetSetListHeight(window->height() - setListMargin);
 
   const TAppSettings& settings = records_.AppSettings;
@@ -244,7 +247,7 @@ LoggerCommands::DownloadEnd LoggerCommands::Download() {
   port.PurgeInput();
   if (exchange.CloseRequested()) return DownloadEnd::Stopped;
 
-  DownloadProgress progress(services_.Owner, records_.OpenWindows);
+  DownloadProgress progress(services_.Owner, services_.MdiArea, records_.OpenWindows);
   WriteCommand(port, 'P');
   {
     // The reply only tells that memory follows; a short one stays for the first block.
@@ -294,14 +297,16 @@ LoggerCommands::DownloadEnd LoggerCommands::Download() {
   return DownloadEnd::ThirdError;
 }
 
-void LoggerCommands::WriteTemporaryFile(const QString& folder) const {
+void LoggerCommands::WriteTemporaryFile(const QString& folder) {
   const std::vector<uint8_t>& image = records_.DataSetTable.MemoryImage;
   // Written beside the old one and put in its place when complete: a failed write leaves the
-  // last image as it was.
-  QSaveFile file(folder + QStringLiteral("/DataSetsTemp.tmp"));
-  if (!file.open(QIODevice::WriteOnly)) return;
-  file.write(reinterpret_cast<const char*>(image.data()), static_cast<qint64>(image.size()));
-  file.commit();
+  // last image as it was, and Save then knows that file holds an older download.
+  AtomicFileWriter file(folder + QStringLiteral("/DataSetsTemp.tmp"));
+  const bool written =
+      file.Open() &&
+      file.Write(reinterpret_cast<const char*>(image.data()), static_cast<qint64>(image.size())) &&
+      file.Commit();
+  temporaryFileFailure_ = written ? QString() : file.WriteFailureMessage();
 }
 
 void LoggerCommands::SaveRecFile() {
@@ -309,8 +314,16 @@ void LoggerCommands::SaveRecFile() {
   dialog.DefaultExt = QStringLiteral("REC");
   dialog.Filter = QString::fromLatin1(kCollectionFilter);
   if (!dialog.Execute()) return;
+  // The file holds an older download than the one received last: saved, it would pass for this
+  // one. Nothing is saved, and the user learns why.
+  if (!temporaryFileFailure_.isEmpty()) {
+    ShowMessage(temporaryFileFailure_);
+    return;
+  }
   const QString source = TemporaryFile();
-  if (QFileInfo(source).isFile()) CopyFileOver(source, dialog.FileName);
+  QString failure;
+  if (QFileInfo(source).isFile() && !CopyFileOver(source, dialog.FileName, &failure) && !failure.isEmpty())
+    ShowMessage(failure);
 }
 
 void LoggerCommands::OpenRecFile() {
@@ -320,7 +333,7 @@ void LoggerCommands::OpenRecFile() {
   dialog.Filter = QString::fromLatin1(kCollectionFilter);
   if (!dialog.Execute()) return;
   QFile file(dialog.FileName);
-  if (!file.open(QIODevice::ReadOnly)) return;
+  if (!OpenFileForReading(file)) return;
   // Read with a limit: a device or a growing file has no size to trust.
   const QByteArray bytes = file.read(kMaxCollectionFileSize + 1);
   file.close();

@@ -23,7 +23,8 @@ class LoggerCommands {
   // Decodes DataSetTable.MemoryImage into the table and the data-logger window's set list; true
   // when every set decoded. Needs the data-logger window.
   bool DecodeMemoryImage();
-  // Save's choice for collections: the last download's image, copied to a chosen file.
+  // Save's choice for collections: the last download's image, copied to a chosen file. When the
+  // download could not keep its image there, or the copy fails on the way, the user is told.
   void SaveRecFile();
   // Open's choice for collections: a file's image decoded into the data-logger window.
   void OpenRecFile();
@@ -40,11 +41,14 @@ class LoggerCommands {
   // The data-logger window brought back, or made and laid out; `setListMargin` is what the set
   // list leaves of the window's height.
   TfrmDataLogger* ShowDataLoggerWindow(int setListMargin, bool takeTitles);
-  // Writes the image to the temporary file, whole or not at all; nothing is reported.
-  void WriteTemporaryFile(const QString& folder) const;
+  // Writes the image to the temporary file, whole or not at all; nothing is reported then, but a
+  // failure is kept for Save.
+  void WriteTemporaryFile(const QString& folder);
 
   LoggerServices services_;
   TSharedRecords& records_;
+  // Why the last download's image is not in the temporary file; empty when it is.
+  QString temporaryFileFailure_;
 };
 
 // The message ShowReadError shows.

@@ -286,8 +286,10 @@ void MeterSetup::RunCommand(GiveBackOrder order, const std::function<void()>& bo
 
 void MeterSetup::GiveBackPort() {
   if (!takeOver_) return;
-  // A main port that did not reopen makes the 'a' a silent abort of the main port; the timer has
-  // started all the same, so the watchdog will find the link again.
+  // A main port that did not reopen stays closed: the 'a' written to it is a silent abort, and
+  // the timer starts all the same. No frame arrives on a closed port and the watchdog sends
+  // nothing on one: after its ticks without frames it reports the link lost ("No Connection"),
+  // and the link comes back only when a port is chosen in the toolbar's port box, which opens it.
   IgnoringPortErrors([&] { takeOver_->Finish(); });
   takeOver_.reset();
 }

@@ -201,10 +201,19 @@ void TfrmDataLogger::ConnectHandlers() {
   connect(Grid2, &TStringGrid::Click, this, guarded(&TfrmDataLogger::Grid2Click));
 }
 
-void TfrmDataLogger::ShowInMdiArea(QMdiArea& area) {
+void TfrmDataLogger::ShowInMdiArea(QMdiArea& area, const QRect& restored) {
+  const Qt::WindowStates state = windowState();
   sub_ = area.addSubWindow(this);
   sub_->setAttribute(Qt::WA_DeleteOnClose);
+  sub_->setGeometry(restored);
+  connect(sub_, &QMdiSubWindow::windowStateChanged, this,
+          [this](Qt::WindowStates before, Qt::WindowStates now) {
+            if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized))
+              maximizedWhenMinimised_ = (before & Qt::WindowMaximized) != 0;
+          });
+  sub_->setWindowState(state);
   sub_->show();
+  area.setActiveSubWindow(sub_);
 }
 
 QWidget* TfrmDataLogger::Frame() const {
@@ -212,7 +221,14 @@ QWidget* TfrmDataLogger::Frame() const {
   return const_cast<TfrmDataLogger*>(this);
 }
 
-void TfrmDataLogger::Restore() { Frame()->showNormal(); }
+void TfrmDataLogger::Restore() {
+  QWidget* frame = Frame();
+  if (!frame->isMinimized()) return;
+  if (maximizedWhenMinimised_)
+    frame->showMaximized();
+  else
+    frame->showNormal();
+}
 
 void TfrmDataLogger::SetSetListHeight(int height) {
   const int total = std::max(leftSplitter_->height(), Frame()->height() - StaticText1->sizeHint().height());
@@ -274,7 +290,7 @@ void TfrmDataLogger::ShowDataSet(int n) {
   ExclusiveExchange::Hold hold = services_.Exchange.Acquire();
   QPointer<TfrmDataLogger> self(this);
   // Owned here: whatever runs in the message processing below cannot take it away or keep it.
-  std::unique_ptr<TfrmDecodeProcess> progress = std::make_unique<TfrmDecodeProcess>();
+  std::unique_ptr<TfrmDecodeProcess> progress = std::make_unique<TfrmDecodeProcess>(&services_.MdiArea);
   frmDecodeProcess = progress.get();
   progress->show();
   services_.Main.Time.ProcessMessages();
@@ -347,6 +363,10 @@ void TfrmDataLogger::ShowDataSet(int n) {
 
   progress.reset();
   Grid1->show();
+  // The table's selection is where the cursor line goes, and the set list's is the set shown: a
+  // key moves on from there.
+  Grid1->SetRow(1);
+  Grid2->SetRow(n + 1);
   state.setShowVertLineAnnotations(1);
 
   const DataSetExtremes& e = set.Extremes;

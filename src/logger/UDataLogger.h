@@ -41,11 +41,12 @@ class TfrmDataLogger : public QWidget {
   explicit TfrmDataLogger(const LoggerServices& services, QWidget* parent = nullptr);
   ~TfrmDataLogger() override;
 
-  // Puts the window into the MDI area.
-  void ShowInMdiArea(QMdiArea& area);
+  // Puts the window into the MDI area as the active child, in the state the create step gave it
+  // (maximized); `restored` is the frame's place and size in the normal state.
+  void ShowInMdiArea(QMdiArea& area, const QRect& restored);
   // The window that holds the data logger: its MDI subwindow, or the window itself.
   QWidget* Frame() const;
-  // Back to the normal window state (from minimised or maximised).
+  // Back from minimised, into the state it had before: a maximized window stays maximized.
   void Restore();
   // The height of the set list; the extremes below it take the rest of the left side.
   void SetSetListHeight(int height);
@@ -107,6 +108,8 @@ class TfrmDataLogger : public QWidget {
   LoggerServices services_;
   TSharedRecords& records_;
   QPointer<QMdiSubWindow> sub_;
+  // Whether the window was maximized when it was minimised: the area's frame forgets it.
+  bool maximizedWhenMinimised_ = false;
   QSplitter* leftSplitter_ = nullptr;
   QSplitter* rightSplitter_ = nullptr;
 };

@@ -6,9 +6,10 @@
 
 QPointer<TfrmDecodeProcess> frmDecodeProcess;
 
-TfrmDecodeProcess::TfrmDecodeProcess(QWidget* owner)
+TfrmDecodeProcess::TfrmDecodeProcess(QMdiArea* clientArea, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
+                         Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+      activation_(clientArea) {
   setObjectName(QStringLiteral("frmDecodeProcess"));
   setWindowTitle(QStringLiteral("decoding data"));
   setFont(FormFont());
@@ -18,4 +19,9 @@ TfrmDecodeProcess::TfrmDecodeProcess(QWidget* owner)
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
   CentreOnScreen(this);
+}
+
+TfrmDecodeProcess::~TfrmDecodeProcess() {
+  hide();
+  activation_.GiveBack();
 }

@@ -4,11 +4,12 @@
 #include <QLabel>
 #include <QMdiArea>
 
+#include "MdiChild.h"
 #include "ModalForm.h"
 
 QPointer<TfrmInfo> frmInfo;
 
-TfrmInfo::TfrmInfo(QMdiArea* clientArea) {
+TfrmInfo::TfrmInfo(QMdiArea* clientArea) : activation_(clientArea) {
   setObjectName(QStringLiteral("frmInfo"));
   setWindowTitle(QStringLiteral("Information"));
   setFont(FormFont());
@@ -24,14 +25,15 @@ TfrmInfo::TfrmInfo(QMdiArea* clientArea) {
   setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   adjustSize();
   setFixedSize(size());
-  if (clientArea) {
-    const QSize area = clientArea->viewport()->size();
-    move(qMax(0, (area.width() - width()) / 2), qMax(0, (area.height() - height()) / 2));
-  }
+  PlaceMdiChild(*this, MdiPlace::Centred());
   show();
 }
 
-TfrmInfo::~TfrmInfo() = default;
+TfrmInfo::~TfrmInfo() {
+  // Out of the area first, so that the set-up window, not the area's first child, is active again.
+  if (QMdiArea* area = mdiArea()) area->removeSubWindow(this);
+  activation_.GiveBack();
+}
 
 void TfrmInfo::closeEvent(QCloseEvent* event) { event->ignore(); }
 

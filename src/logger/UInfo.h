@@ -4,6 +4,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "MdiChild.h"
+
 class QLabel;
 class QMdiArea;
 
@@ -19,6 +21,9 @@ class TfrmInfo : public QMdiSubWindow {
  protected:
   // Only the sequence ends the window.
   void closeEvent(QCloseEvent* event) override;
+
+ private:
+  MdiActivation activation_;
 };
 
 // Execute-all's status window while the sequence runs.

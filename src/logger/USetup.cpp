@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "Errors.h"
+#include "MdiChild.h"
 #include "ModalForm.h"
 #include "ShowMessage.h"
 #include "StringGrid.h"
@@ -116,10 +117,7 @@ TfrmSetup::TfrmSetup(QMdiArea* clientArea, const SetupServices& services)
   if (clientArea) clientArea->addSubWindow(this);
   SetCommandsEnabled(true);
   adjustSize();
-  if (clientArea) {
-    const QSize area = clientArea->viewport()->size();
-    move(qMax(0, (area.width() - width()) / 2), qMax(0, (area.height() - height()) / 2));
-  }
+  PlaceMdiChild(*this, MdiPlace::Centred());
   show();
 }
 

@@ -46,7 +46,7 @@ TfrmGraph* GraphCommands::CreateRealTimeGraph() {
   records_.OpenWindows.RealTimeGraph = graph;
   graph->setWindowTitle(QString::fromLatin1(kRealTimeGraphCaption));
   host_.SetRealTimeGraphChecked(true);
-  graph->ShowInMdiArea(mdiArea_);
+  graph->ShowInMdiArea(mdiArea_, MdiPlace::At(TfrmGraph::kDesignedPlace));
   TAppSettings& settings = records_.AppSettings;
   records_.RealTimePlot.XSpan = 100.0 * settings.SamplingRate / 86400.0;
   const TDateTime now = clock_.Now();

@@ -13,6 +13,7 @@
 const char* const kRealTimeGraphCaption = "Real-Time Graph";
 
 const QSize TfrmGraph::kClientSize(855, 531);
+const QPoint TfrmGraph::kDesignedPlace(360, 131);
 
 namespace {
 // The chart holds 5000 points per series; at 4999 the oldest 100 make room.
@@ -56,8 +57,8 @@ TfrmGraph::~TfrmGraph() {
   if (records_.OpenWindows.RealTimeGraph == this) records_.OpenWindows.RealTimeGraph = nullptr;
 }
 
-void TfrmGraph::ShowInMdiArea(QMdiArea& area) {
-  sub_ = ShowMdiChild(area, *this, kClientSize, QPoint(360, 131));
+void TfrmGraph::ShowInMdiArea(QMdiArea& area, MdiPlace place) {
+  sub_ = ShowMdiChild(area, *this, kClientSize, place);
 }
 
 QWidget* TfrmGraph::Frame() const {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "LinkInterfaces.h"
+#include "MdiChild.h"
 #include "SharedRecords.h"
 
 class PESGraph;
@@ -29,11 +30,13 @@ class TfrmGraph : public QWidget {
   TfrmGraph(TSharedRecords& records, GraphHost& host, QWidget* parent = nullptr);
   ~TfrmGraph() override;
 
-  // The size of the chart's area as designed.
+  // The size of the chart's area as designed, and the window's place as designed.
   static const QSize kClientSize;
+  static const QPoint kDesignedPlace;
 
-  // Puts the window into the MDI area at its designed place and size.
-  void ShowInMdiArea(QMdiArea& area);
+  // Puts the window into the MDI area at its designed size and place (moved back inside the area
+  // as far as it fits there) unless `place` says otherwise.
+  void ShowInMdiArea(QMdiArea& area, MdiPlace place = MdiPlace::At(kDesignedPlace));
   // The window that holds the graph: its MDI subwindow, or the graph window itself.
   QWidget* Frame() const;
   // Back from minimised.

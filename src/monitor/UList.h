@@ -20,7 +20,7 @@ class TfrmList : public QWidget {
   // The size of the grid's area as designed.
   static const QSize kClientSize;
 
-  // Puts the list into the MDI area at its designed size, as a child window placed by the area.
+  // Puts the list into the MDI area at its designed size, where the system places it.
   void ShowInMdiArea(QMdiArea& area);
   // The window that holds the list: its MDI subwindow, or the list itself.
   QWidget* Frame() const;

@@ -155,7 +155,8 @@ TPanelKey* TfrmPanel::Key(PanelArt::KeyCap cap, const QString& hint) {
 }
 
 void TfrmPanel::ShowInMdiArea(QMdiArea& area) {
-  sub_ = ShowMdiChild(area, *this, kClientSize, QPoint(0, 0), Qt::SubWindow | Qt::FramelessWindowHint);
+  sub_ =
+      ShowMdiChild(area, *this, kClientSize, MdiPlace::At({0, 0}), Qt::SubWindow | Qt::FramelessWindowHint);
 }
 
 QWidget* TfrmPanel::Frame() const {

@@ -153,20 +153,30 @@ int WindowedYear(int yy) {
   return year;
 }
 
-bool ParseDate(Cursor& c, const FormatFields& fields, QDate& date) {
-  const QLocale loc = UserLocale();
-  int year = -1, month = -1, day = -1;
+// Walks a picture over the text: its literals must stand there (blanks optional; what follows the
+// last field, "г." or a closing dot, may be left out), and `field` reads each field, blanks before
+// it passed over; false when anything does not fit.
+template <typename ReadField>
+bool ReadPicture(Cursor& c, const FormatFields& fields, ReadField&& field) {
   int lastField = -1;
   for (int i = 0; i < static_cast<int>(fields.size()); ++i)
     if (fields[i].kind != FieldKind::Literal) lastField = i;
   for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
-    const FormatField& f = fields[i];
-    if (f.kind == FieldKind::Literal) {
-      // What follows the last field ("г.", a closing dot) may be left out.
-      if (!c.Literal(f.text) && i < lastField) return false;
+    if (fields[i].kind == FieldKind::Literal) {
+      if (!c.Literal(fields[i].text) && i < lastField) return false;
       continue;
     }
     c.SkipBlanks();
+    if (!field(i)) return false;
+  }
+  return true;
+}
+
+bool ParseDate(Cursor& c, const FormatFields& fields, QDate& date) {
+  const QLocale loc = UserLocale();
+  int year = -1, month = -1, day = -1;
+  const bool read = ReadPicture(c, fields, [&](int i) {
+    const FormatField& f = fields[i];
     if (IsNumericDateField(f)) {
       // Fields written back to back ("yyyyMMdd") are told apart by their width alone.
       const bool packed = i + 1 < static_cast<int>(fields.size()) && IsNumericDateField(fields[i + 1]);
@@ -193,23 +203,64 @@ bool ParseDate(Cursor& c, const FormatFields& fields, QDate& date) {
       if (c.Word(names) < 0) return false;
     }
     // Time fields do not belong in a date picture; they are passed over.
-  }
-  if (year < 1 || year > 9999 || month < 0 || day < 0) return false;
+    return true;
+  });
+  if (!read || year < 1 || year > 9999 || month < 0 || day < 0) return false;
   date = QDate(year, month, day);
   return date.isValid();
 }
 
-bool ParseTime(Cursor& c, qint64& msOfDay) {
+// An AM or PM designator, the locale's or the English one: 0 am, 1 pm, -1 none.
+int ReadDesignator(Cursor& c) {
   const QLocale locale = UserLocale();
+  const int found = c.Word({locale.amText(), locale.pmText(), QStringLiteral("AM"), QStringLiteral("PM")});
+  return found < 0 ? -1 : found % 2;
+}
+
+bool MakeTimeOfDay(int hour, int minute, int second, int msec, int ampm, qint64& msOfDay) {
+  if (ampm >= 0) {
+    if (hour > 12) return false;
+    hour = hour % 12 + (ampm == 1 ? 12 : 0);
+  }
+  if (hour > 23 || minute > 59 || second > 59) return false;
+  msOfDay = ((hour * 60LL + minute) * 60 + second) * 1000 + msec;
+  return true;
+}
+
+// A time as the locale's long time picture writes it, whatever its separators and words ("15 h 07
+// h 09", "Kl. 15.07.09", "ɣetrɔ ga 3:07:09"): what the program exports must read back.
+bool ParseTimeByPicture(Cursor& c, qint64& msOfDay) {
+  const FormatFields& fields = LongTimeFields();
+  int hour = -1, minute = -1, second = 0, msec = 0, ampm = -1, len = 0;
+  const bool read = ReadPicture(c, fields, [&](int i) {
+    switch (fields[i].kind) {
+      case FieldKind::Hour12:
+      case FieldKind::Hour24:
+        return c.Number(2, hour, len);
+      case FieldKind::Minute:
+        return c.Number(2, minute, len);
+      case FieldKind::Second:
+        return c.Number(2, second, len);
+      case FieldKind::MSec:
+        return c.Number(3, msec, len);
+      case FieldKind::AmPm:
+        ampm = ReadDesignator(c);
+        return ampm >= 0;
+      default:
+        return true;  // date fields do not belong in a time picture
+    }
+  });
+  if (!read || hour < 0 || minute < 0) return false;
+  return MakeTimeOfDay(hour, minute, second, msec, ampm, msOfDay);
+}
+
+// A time typed the usual way: hours and minutes, seconds and their fraction if given, joined by
+// ':' or the locale's separator, with a designator before or after.
+bool ParseTypedTime(Cursor& c, qint64& msOfDay) {
   const QChar timeSeparator = TimeSeparator();
   const QChar decimal = LocaleDecimalSeparator();
-  QStringList designators{locale.amText(), locale.pmText(), QStringLiteral("AM"), QStringLiteral("PM")};
-  auto designator = [&]() -> int {
-    const int found = c.Word(designators);
-    return found < 0 ? -1 : found % 2;  // 0 am, 1 pm
-  };
   c.SkipBlanks();
-  int ampm = designator();
+  int ampm = ReadDesignator(c);
   c.SkipBlanks();
   int hour = 0, minute = 0, second = 0, msec = 0, len = 0;
   auto separator = [&]() {
@@ -240,20 +291,25 @@ bool ParseTime(Cursor& c, qint64& msOfDay) {
   }
   c.SkipBlanks();
   if (ampm < 0) {
-    ampm = designator();
+    ampm = ReadDesignator(c);
     c.SkipBlanks();
   }
   // Literal text that the locale's time picture ends with ("ч.") may follow.
   const FormatFields& fields = LongTimeFields();
   if (!fields.empty() && fields.back().kind == FieldKind::Literal) c.Literal(fields.back().text);
+  return MakeTimeOfDay(hour, minute, second, msec, ampm, msOfDay);
+}
 
-  if (ampm >= 0) {
-    if (hour > 12) return false;
-    hour = hour % 12 + (ampm == 1 ? 12 : 0);
+// A time of day that ends the text, in either of the forms above.
+bool ParseTimeToEnd(Cursor& c, qint64& msOfDay) {
+  const int start = c.pos;
+  for (bool (*read)(Cursor&, qint64&) : {ParseTimeByPicture, ParseTypedTime}) {
+    c.pos = start;
+    if (!read(c, msOfDay)) continue;
+    c.SkipBlanks();
+    if (c.AtEnd()) return true;
   }
-  if (hour > 23 || minute > 59 || second > 59) return false;
-  msOfDay = ((hour * 60LL + minute) * 60 + second) * 1000 + msec;
-  return true;
+  return false;
 }
 
 TDateTime FromDayAndMs(qint64 day, qint64 msOfDay) {
@@ -355,18 +411,12 @@ TDateTime StrToDateTime(const QString& text) {
   if (ParseDate(c, ShortDateFields(), date)) {
     qint64 ms = 0;
     c.SkipBlanks();
-    if (!c.AtEnd()) {
-      if (!ParseTime(c, ms)) ThrowConvertError(text, "date and time");
-      c.SkipBlanks();
-      if (!c.AtEnd()) ThrowConvertError(text, "date and time");
-    }
+    if (!c.AtEnd() && !ParseTimeToEnd(c, ms)) ThrowConvertError(text, "date and time");
     return FromDayAndMs(date.toJulianDay() - kJulianDayOfEpoch, ms);
   }
   // A time of day alone stands for that time on day 0.
   c.pos = start;
   qint64 ms = 0;
-  if (!ParseTime(c, ms)) ThrowConvertError(text, "date and time");
-  c.SkipBlanks();
-  if (!c.AtEnd()) ThrowConvertError(text, "date and time");
+  if (!ParseTimeToEnd(c, ms)) ThrowConvertError(text, "date and time");
   return FromDayAndMs(0, ms);
 }

@@ -1,13 +1,19 @@
 #include "SystemServices.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cerrno>
+
+#include "AtomicFileWriter.h"
 
 namespace {
 
@@ -52,7 +58,31 @@ bool IsReadOnlyFile(const QString& path) {
   return !(file.permissions() & anyWrite) || !file.isWritable();
 }
 
-bool CopyFileOver(const QString& source, const QString& target) {
+bool OpenFileForReading(QFile& file, QString* error) {
+  // O_NONBLOCK lets the open of a pipe come back at once; the type is then read from what was
+  // opened, so nothing can slip in between a look at the name and the open.
+  const int fd =
+      ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    if (error) *error = qt_error_string(errno);
+    return false;
+  }
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!regular || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (error) *error = S_ISDIR(st.st_mode) ? qt_error_string(EISDIR) : QStringLiteral("Not a regular file");
+    ::close(fd);
+    return false;
+  }
+  // The file closes the descriptor from here on, also when it cannot take it.
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+bool CopyFileOver(const QString& source, const QString& target, QString* writeFailure) {
   const QFileInfo from(source);
   const QFileInfo to(target);
   if (!from.isFile()) return false;
@@ -63,21 +93,17 @@ bool CopyFileOver(const QString& source, const QString& target) {
     if (IsReadOnlyFile(target)) return false;
   }
   QFile in(source);
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  QSaveFile out(target);
-  if (!out.open(QIODevice::WriteOnly)) return false;
+  if (!OpenFileForReading(in)) return false;
+  AtomicFileWriter out(target);
+  if (!out.Open()) return false;
   QByteArray buffer(1 << 16, Qt::Uninitialized);
   for (;;) {
     const qint64 n = in.read(buffer.data(), buffer.size());
-    if (n < 0) {
-      out.cancelWriting();
-      return false;
-    }
+    if (n < 0) return false;
     if (n == 0) break;
-    if (out.write(buffer.constData(), n) != n) {
-      out.cancelWriting();
-      return false;
-    }
+    if (!out.Write(buffer.constData(), n)) break;
   }
-  return out.commit();
+  if (out.Commit()) return true;
+  if (writeFailure) *writeFailure = out.WriteFailureMessage();
+  return false;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+class QFile;
+
 // The user's documents folder; nothing when the system names none or the folder does not exist.
 std::optional<QString> DocumentsFolder();
 
@@ -23,7 +25,14 @@ bool OpenWithAssociatedProgram(const QString& path);
 // superuser), or none for us. False for a path that does not exist.
 bool IsReadOnlyFile(const QString& path);
 
+// Opens `file`, which holds its name, for reading when the name stands for a regular file. A pipe,
+// a device or a folder fails at once: opening a pipe would wait for a writer for ever. `error`
+// gets the system's words for a failure.
+bool OpenFileForReading(QFile& file, QString* error = nullptr);
+
 // Copies `source` to `target`, replacing a file of that name. The target is replaced whole or
 // not at all. False when the source is missing, the target is a folder or a read-only file, or
-// reading or writing fails. Copying a file onto itself leaves it as it is and succeeds.
-bool CopyFileOver(const QString& source, const QString& target);
+// reading or writing fails. Copying a file onto itself leaves it as it is and succeeds. When the
+// target could be created but not written whole (a full disk), `writeFailure` gets the message
+// that says so.
+bool CopyFileOver(const QString& source, const QString& target, QString* writeFailure = nullptr);

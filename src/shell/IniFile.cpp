@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
+#include "AtomicFileWriter.h"
 #include "NumberFormat.h"
 #include "SystemServices.h"
 
@@ -164,8 +164,10 @@ QByteArray TIniFile::Contents() const {
 void TIniFile::UpdateFile() const {
   const QByteArray bytes = Contents();
   // The new file takes the old one's place, which the superuser could do to a read-only file too.
-  QSaveFile file(fileName_);
-  const bool written = !IsReadOnlyFile(fileName_) && file.open(QIODevice::WriteOnly) &&
-                       file.write(bytes) == bytes.size() && file.commit();
-  if (!written) throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName_).toStdString());
+  AtomicFileWriter file(fileName_);
+  if (IsReadOnlyFile(fileName_) || !file.Open())
+    throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName_).toStdString());
+  // The settings are written as the program closes: a full disk keeps the old file and is no
+  // reason to keep the program from closing.
+  if (file.Write(bytes)) file.Commit();
 }

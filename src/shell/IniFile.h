@@ -33,7 +33,8 @@ class TIniFile {
   void WriteBool(const QString& section, const QString& key, bool value);
 
   // Writes the lines back to the file in one piece, so a failure leaves the old file as it was.
-  // Raises EIniFileException when the file cannot be written, also when it is read-only.
+  // Raises EIniFileException when the file cannot be created, also when it is read-only; a write
+  // that fails on the way (a full disk) leaves the old file and raises nothing.
   void UpdateFile() const;
 
   // The file's bytes as they would be written now.

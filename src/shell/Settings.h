@@ -14,7 +14,8 @@ QString SettingsFileName(const QString& programFile);
 void ReadSettingsFile(const QString& fileName, TAppSettings& settings, TMeterLink& link);
 
 // Writes every key with its current value, in place, keeping the file's other lines. Raises
-// EIniFileException ("Unable to write to <file>") when the file cannot be written.
+// EIniFileException ("Unable to write to <file>") when the file cannot be created; a write that
+// fails on the way keeps the old file without a word.
 void WriteSettingsFile(const QString& fileName, const TAppSettings& settings, const TMeterLink& link);
 
 // The item each sampling-rate combo box selects for a rate in seconds; -1 leaves it unselected.

@@ -33,6 +33,7 @@
 #include "PosixComPort.h"
 #include "Settings.h"
 #include "ShellPictures.h"
+#include "ShowMessage.h"
 #include "StatusBar.h"
 #include "SystemServices.h"
 #include "TablePrinting.h"
@@ -120,6 +121,9 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   column->addWidget(Panel2);
   MdiClient = new QMdiArea(body);
   MdiClient->setObjectName(QStringLiteral("ClientArea"));
+  // A maximized window stays maximized while other children come and go (a progress window
+  // would otherwise take the state over and leave the data-logger window restored).
+  MdiClient->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
   column->addWidget(MdiClient, 1);
   setCentralWidget(body);
   graphs_ = std::make_unique<GraphCommands>(Records, SystemClock, *MdiClient, *this, this);
@@ -127,8 +131,16 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
       MonitorServices{Records, MainPort{Comm2, SystemClock, MeterLink, *this, *this}, *this, *this, *graphs_},
       *MdiClient);
   link_ = std::make_unique<MeterLinkController>(Comm2, SystemClock, Records, *this, *this, *monitor_);
+  // Every print to a file asks where it goes; the dialog keeps the last answer to offer it again.
+  PrintFileDialog1 = new QFileDialog(this, QStringLiteral("Print to File"), QDir::homePath());
+  PrintFileDialog1->setObjectName(QStringLiteral("PrintFileDialog1"));
+  PrintFileDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  PrintFileDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
+  PrintFileDialog1->setOption(QFileDialog::HideNameFilterDetails);
+  printFileDialog_ = std::make_unique<QtFileDialog>(*PrintFileDialog1);
   printing_ = std::make_unique<TablePrinting>(
-      *MdiClient, this, [this]() -> QPrinter& { return Printer(); }, [this] { return Label2->font(); });
+      *MdiClient, this, [this]() -> QPrinter& { return Printer(); }, [this] { return Label2->font(); },
+      *printFileDialog_);
   listToGraph_ = std::make_unique<ListToGraph>(Records, SystemClock, *MdiClient, *this, this);
 
   StatusBar1 = new TStatusBar(this, {100, 50});
@@ -550,7 +562,13 @@ void TfrmMain::OpenRecFile() { logger_->OpenRecFile(); }
 void TfrmMain::SaveRecFile() { logger_->SaveRecFile(); }
 
 void TfrmMain::Contents1Click() {
-  OpenWithAssociatedProgram(ProgramFolder() + QStringLiteral("KV527Help.htm"));
+  const QString page = ProgramFolder() + QStringLiteral("KV527Help.htm");
+  // A missing page stays quiet. A page that nothing on this machine could show would otherwise
+  // look like a command that does nothing: the user is told where it is.
+  if (!OpenWithAssociatedProgram(page) && QFileInfo::exists(page))
+    ShowMessage(QStringLiteral("The help page could not be opened: no program to show it was found.\n"
+                               "It is the file %1; open it with a web browser.")
+                    .arg(QDir::toNativeSeparators(page)));
 }
 
 void RunMainWindow(TfrmMain& window) {

@@ -130,6 +130,7 @@ class TfrmMain : public QMainWindow,
   TComPort& Comm2;
   QFileDialog* OpenDialog1;
   QFileDialog* SaveDialog1;
+  QFileDialog* PrintFileDialog1;  // where a print to a file goes
   // Made on first use, over the window's printer.
   QPrintDialog* PrinterSetupDialog1();
 
@@ -295,9 +296,10 @@ class TfrmMain : public QMainWindow,
   int previousHorizontalPolicy_ = 0;
   int previousVerticalPolicy_ = 0;
   ExclusiveExchange exchange_;
-  std::unique_ptr<QtFileDialog> openDialog_;  // over OpenDialog1
-  std::unique_ptr<QtFileDialog> saveDialog_;  // over SaveDialog1
-  std::unique_ptr<FileCommands> files_;       // made once the dialogs exist
+  std::unique_ptr<QtFileDialog> openDialog_;       // over OpenDialog1
+  std::unique_ptr<QtFileDialog> saveDialog_;       // over SaveDialog1
+  std::unique_ptr<QtFileDialog> printFileDialog_;  // over PrintFileDialog1
+  std::unique_ptr<FileCommands> files_;            // made once the dialogs exist
   bool shown_ = false;
   bool terminated_ = false;
 };

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
@@ -25,6 +26,7 @@
 #include "NumberFormat.h"
 #include "QtPrinters.h"
 #include "RecordedBoxes.h"
+#include "TestHome.h"
 
 namespace {
 const TDateTime kT0 = EncodeDateTime(2024, 5, 6, 10, 0, 0);
@@ -395,6 +397,29 @@ TEST_F(ChartTest, PrintingToAPdfFileGivesOnePageWithTheChart) {
   // The page carries the chart's texts (fonts are embedded as subsets, so look for the drawing's
   // size instead: a blank page is a few hundred bytes).
   EXPECT_GT(bytes.size(), 10000);
+
+  // The next print offers that file, and replaces it only when the user says so: "No" goes back
+  // to the dialog (whose Cancel then prints nothing), "Yes" prints.
+  file.close();
+  WriteBytes(pdf, "kept");
+  for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+    QString offered, question;
+    WhenModalOpens([&, answer](QWidget* w) {
+      auto* dialog = static_cast<TChartPrintDialog*>(w);
+      offered = dialog->edtFileName->text();
+      dialog->cmbPrinter->setCurrentIndex(dialog->cmbPrinter->count() - 1);
+      WhenModalOpens([&, answer](QWidget* box) {
+        question = static_cast<QMessageBox*>(box)->text();
+        static_cast<QMessageBox*>(box)->button(answer)->click();
+      });
+      dialog->BitBtnOK->click();
+      if (dialog->isVisible()) dialog->BitBtnCancel->click();
+    });
+    chart.PEactions(sgPrintDialog);
+    EXPECT_EQ(offered, pdf);
+    EXPECT_EQ(question, QStringLiteral("chart.pdf already exists.\nDo you want to replace it?"));
+    EXPECT_EQ(ReadBytes(pdf).startsWith("%PDF"), answer == QMessageBox::Yes);
+  }
 
   // Cancel prints nothing.
   QFile::remove(pdf);

@@ -108,16 +108,6 @@ class FileCommandsTest : public ::testing::Test, public WithTestApp {
 
   QString Path(const QString& name) const { return folder.filePath(name); }
 
-  // The next modal windows, in turn: each step acts on one and the next waits for the one after.
-  static void AnswerModals(std::vector<std::function<void(QWidget*)>> steps) {
-    if (steps.empty()) return;
-    auto first = steps.front();
-    steps.erase(steps.begin());
-    WhenModalOpens([first, steps](QWidget* modal) {
-      AnswerModals(steps);
-      first(modal);
-    });
-  }
   static std::function<void(QWidget*)> Choose(int result) {
     return [result](QWidget* modal) {
       auto* choice = qobject_cast<TfrmOpenSave*>(modal);
@@ -196,7 +186,7 @@ class FileCommandsTest : public ::testing::Test, public WithTestApp {
         new TfrmDataLogger(LoggerServices{records, MainPort{port, clock, records.MeterLink, link, link},
                                           graphHost, dialogs, exchange, window, *area});
     records.OpenWindows.DataLogger = logger;
-    logger->ShowInMdiArea(*area);
+    logger->ShowInMdiArea(*area, QRect(0, 0, 800, 500));
     logger->Grid1->SetRowCount(rows + 1);
     for (int r = 1; r <= rows; ++r)
       for (int c = 1; c < 7; ++c) logger->Grid1->SetCell(c, r, QStringLiteral("d%1c%2").arg(r).arg(c));

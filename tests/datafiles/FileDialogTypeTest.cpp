@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -68,4 +72,51 @@ TEST(FileDialogType, TypedNameGetsThePickedTypesExtension) {
   EXPECT_EQ(SaveUnder(dialog, save, 1, QStringLiteral("list")), QStringLiteral("list.CSV"));
   // "All files" names no extension: the command's own default applies.
   EXPECT_EQ(SaveUnder(dialog, save, 2, QStringLiteral("list")), QStringLiteral("list.TXT"));
+}
+
+// "All files" lists every file of the folder, also one whose name has no dot.
+TEST(FileDialogType, AllFilesListsFilesWithoutAnExtension) {
+  TestApp();
+  QTemporaryDir folder;
+  for (const char* name : {"readings.txt", "README"}) {
+    QFile file(folder.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  QtFileDialog open(dialog);
+  open.Filter = TextFileFilter();
+  open.InitialDir = folder.path();
+
+  // The names the dialog lists under each of its file types, in the order of the types. The folder
+  // is read in the background and the list filtered after each change, so it is watched until it
+  // holds what it should or a long time has passed.
+  std::vector<QStringList> listed;
+  QTimer::singleShot(0, &dialog, [&] {
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_TRUE(types && model);
+    auto names = [&] {
+      QStringList shown;
+      const QModelIndex root = model->index(folder.path());
+      for (int r = 0; r < model->rowCount(root); ++r) shown << model->index(r, 0, root).data().toString();
+      shown.sort();
+      return shown;
+    };
+    for (int type = 0; type < types->count(); ++type) {
+      types->setCurrentIndex(type);
+      emit types->activated(type);
+      const bool all = type == types->count() - 1;
+      QDeadlineTimer limit(30000);
+      while (!limit.hasExpired() && names().size() != (all ? 2 : 1))
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+      listed.push_back(names());
+    }
+    dialog.reject();
+  });
+  EXPECT_FALSE(open.Execute());
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed.front().join(QLatin1Char(',')).toStdString(), "readings.txt");
+  EXPECT_EQ(listed.back().join(QLatin1Char(',')).toStdString(), "README,readings.txt");
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <cmath>
 #include <limits>
 
@@ -283,4 +284,39 @@ TEST_F(ListToGraphTest, ACellBeyondSinglePrecisionIsSkipped) {
   EXPECT_FLOAT_EQ(chart.YData(0, 1), static_cast<float>(chart.NullDataValueY()));
   EXPECT_DOUBLE_EQ(chart.ManualMinY(), 12.5);
   EXPECT_DOUBLE_EQ(chart.ManualMaxY(), 37.5);
+}
+
+// Cancel in "Graphing Progress" ends the filling after the row under way: the later points keep
+// what the chart set-up gave them, and the graph is still shown, ranged over the rows read and
+// labelled.
+TEST_F(ListToGraphTest, CancelKeepsTheSetUpsPointsAfterItAndStillFinishesTheGraph) {
+  PESGraph setUp;
+  ConfigureChart(records.AppSettings, setUp, 3, 10, kTen, kTen + 540 * kSecond,
+                 static_cast<float>(records.AppSettings.MinScale),
+                 static_cast<float>(records.AppSettings.MaxScale));
+  MakeList(TenRows());
+  clock.at = 4;
+  clock.action = [] { frmPrintProgress->BitBtn1->click(); };
+  TfrmGraph* graph = command.btnToGraphClick();
+  ASSERT_TRUE(graph);
+  EXPECT_EQ(clock.calls, 4);
+  PESGraph& chart = *graph->PESGraph1;
+  ASSERT_EQ(chart.Points(), 10);
+  for (int p = 0; p < 4; ++p) {
+    EXPECT_NEAR(chart.XDataII(0, p), kTen + p * 54 * kSecond, 1e-9) << p;
+    EXPECT_FLOAT_EQ(chart.YData(0, p), 20.0f + p) << p;
+  }
+  for (int p = 4; p < 10; ++p)
+    for (int s = 0; s < 3; ++s) {
+      EXPECT_EQ(chart.XDataII(s, p), setUp.XDataII(s, p)) << s << " " << p;
+      EXPECT_EQ(chart.YData(s, p), setUp.YData(s, p)) << s << " " << p;
+    }
+  // Rows 1 to 4: values 20 to 24, the margins worked out in single precision.
+  EXPECT_DOUBLE_EQ(chart.ManualMinY(), 8.0);
+  EXPECT_DOUBLE_EQ(chart.ManualMaxY(), 24.0 + 12.4f);
+  EXPECT_EQ(chart.YAxisLabel(), QStringLiteral("C"));
+  EXPECT_TRUE(graph->isVisible());
+  EXPECT_FALSE(graph->Frame()->isMinimized());
+  EXPECT_TRUE(frmPrintProgress.isNull());
+  EXPECT_TRUE(boxes.Messages.isEmpty());
 }

@@ -2,6 +2,7 @@
 // dialogs through their modal loops.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -9,20 +10,30 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <deque>
 
+#include "AtomicFileWriter.h"
+#include "AwkwardFiles.h"
 #include "ChartFixture.h"
+#include "ChartPrintDialog.h"
+#include "FileDialogs.h"
 #include "MonitorFixture.h"
 #include "PdfPages.h"
 #include "QtPrinters.h"
 #include "RecordedBoxes.h"
 #include "StringGrid.h"
+#include "TablePainter.h"
 #include "TablePrintLayout.h"
 #include "TablePrinting.h"
+#include "TestHome.h"
 #include "UDataLogger.h"
 #include "UGraph.h"
 #include "UList.h"
@@ -39,6 +50,22 @@ QString CellText(int col, int row) {
   static const char kLetters[] = "NdthTpu";
   return col == 0 ? QString::number(row) : QLatin1Char(kLetters[col]) + QString::number(row);
 }
+
+// The print-to-file dialog as the user answers it: the file it offers, or else the next of
+// `Answers`, an empty one being Cancel. It keeps what it offered each time.
+struct PrintFileAnswers : TFileDialog {
+  std::deque<QString> Answers;
+  QStringList Offered;
+  bool Execute() override {
+    Offered << FileName;
+    if (Answers.empty()) return !FileName.isEmpty();
+    const QString answer = Answers.front();
+    Answers.pop_front();
+    if (answer.isEmpty()) return false;
+    FileName = answer;
+    return true;
+  }
+};
 
 class TablePrintingTest : public WithTestApp, public ::testing::Test {
  protected:
@@ -133,8 +160,9 @@ class TablePrintingTest : public WithTestApp, public ::testing::Test {
   QMdiArea area;
   TOpenWindows windows;
   QPrinter printer{QPrinter::HighResolution};
+  PrintFileAnswers printFile;
   TablePrinting printing{area, &owner, [this]() -> QPrinter& { return printer; },
-                         [this] { return label.font(); }};
+                         [this] { return label.font(); }, printFile};
   RecordedBoxes boxes;
 };
 
@@ -213,6 +241,47 @@ TEST_F(TablePrintingTest, ARowsTableFillsPagesOfFiftyEachWithFrameRulesAndHeader
     EXPECT_TRUE(RuleAcross(turned, scale, turnedOrigin, x, 300, 5450)) << "column rule at " << x;
 }
 
+// A device of another resolution than the layout's gets the same pages: on each, the texts stand
+// where the layout puts them, at ten points.
+TEST_F(TablePrintingTest, EveryPageIsAlikeOnADeviceOfAnotherResolution) {
+  for (const int dpi : {300, 1200}) {
+    SCOPED_TRACE(dpi);
+    {
+      QPdfWriter writer(pdf);
+      writer.setResolution(dpi);
+      QPainter painter(&writer);
+      TablePages pages(painter, writer, TablePrintFont(label.font()));
+      TableCells header{"NO", "DATE", "TIME", "RH", "T", "td", "UNIT"};
+      for (int c = 1; c <= 120; ++c) {
+        TableCells row;
+        for (int col = 0; col < 7; ++col) row[col] = CellText(col, c);
+        ASSERT_TRUE(pages.DrawRow(c, header, row));
+      }
+    }
+    const std::vector<PdfPage> pages = ReadPdfPages(pdf);
+    ASSERT_EQ(pages.size(), 3u);
+    const PdfWord first = pages[0].Words.front();
+    ASSERT_EQ(first.Text, QStringLiteral("NO"));
+    EXPECT_GT(first.YMax - first.YMin, 9.0);
+    EXPECT_LT(first.YMax - first.YMin, 14.0);
+    for (int p = 0; p < 3; ++p) {
+      const PdfWord& no = pages[p].Words.front();
+      EXPECT_EQ(no.Text, QStringLiteral("NO")) << "page " << p + 1;
+      EXPECT_NEAR(no.XMin, first.XMin, 0.5) << "page " << p + 1;
+      EXPECT_NEAR(no.YMin, first.YMin, 0.5) << "page " << p + 1;
+      EXPECT_NEAR(no.YMax - no.YMin, first.YMax - first.YMin, 0.2) << "page " << p + 1;
+      // The first and the last row number of the page, where the layout puts them below the header.
+      const auto rows = NumberedRows(pages[p]);
+      ASSERT_FALSE(rows.empty()) << "page " << p + 1;
+      EXPECT_NEAR(rows.front().second, TablePrintLayout::kFirstRowY, 2) << "page " << p + 1;
+      EXPECT_NEAR(rows.back().second, TablePrintLayout::kFirstRowY + 100 * (rows.size() - 1), 2);
+      // The header's columns stand as far apart as on paper at the layout's resolution.
+      EXPECT_NEAR(pages[p].Words[1].XMin - no.XMin,
+                  (TablePrintLayout::kHeaderX[1] - TablePrintLayout::kHeaderX[0]) * kPointsPerUnit, 1.0);
+    }
+  }
+}
+
 TEST_F(TablePrintingTest, SelectedRangesAreBroughtInsideTheTable) {
   struct Case {
     const char* from;
@@ -261,27 +330,75 @@ TEST_F(TablePrintingTest, AListWithOnlyItsEmptyFirstRowPrintsOnePageWithTheHeade
   EXPECT_EQ(words, QStringList({"NO", "DATE", "TIME", "RH", "T", "td", "UNIT"}));
 }
 
-TEST_F(TablePrintingTest, WithNoPrinterInstalledAPdfFileIsAskedFor) {
-  // No printer, and nothing chosen in the printer set-up.
+TEST_F(TablePrintingTest, APrintToAFileAsksForItEveryTimeOfferingTheLastOne) {
+  TfrmList* list = MakeList(3);
+  // Printer Setup chose a file, where an earlier print went: it is offered, not replaced unasked.
+  WriteBytes(pdf, "the user's own file");
+  const QString other = dir.filePath(QStringLiteral("other.pdf"));
+  printFile.Answers = {other};
+  Print(*list->Grid1);
+  EXPECT_EQ(printFile.Offered, QStringList{pdf});
+  EXPECT_EQ(ReadBytes(pdf), QByteArray("the user's own file"));
+  ASSERT_EQ(ReadPdfPages(other).size(), 1u);
+  // The next print offers the file the last one went to; Cancel there prints nothing.
+  QFile::remove(other);
+  printFile.Answers = {QString()};
+  Print(*list->Grid1);
+  EXPECT_EQ(printFile.Offered.last(), other);
+  EXPECT_FALSE(QFile::exists(other));
+  EXPECT_TRUE(frmPrintProgress.isNull());
+  EXPECT_TRUE(boxes.Errors.isEmpty());
+
+  // No printer installed, and nothing chosen in the printer set-up: a file is asked for as well.
   QPrinter fresh(QPrinter::HighResolution);
   fresh.setOutputFileName(QString());
+  PrintFileAnswers freshFile;
+  freshFile.Answers = {QString(), other};
   TablePrinting bare(
-      area, &owner, [&fresh]() -> QPrinter& { return fresh; }, [this] { return label.font(); });
+      area, &owner, [&fresh]() -> QPrinter& { return fresh; }, [this] { return label.font(); }, freshFile);
   bare.AvailablePrinters = [] { return QStringList(); };
-  TfrmList* list = MakeList(3);
-  bool asked = false;
-  WhenModalOpens([&](QWidget* modal) {
-    qobject_cast<TfrmScope*>(modal)->BitBtn1->click();
-    WhenModalOpens([&](QWidget* next) {
-      asked = qobject_cast<QFileDialog*>(next) != nullptr;
-      qobject_cast<QDialog*>(next)->reject();
-    });
-  });
-  Guarded([&] { bare.PrintGrid(*list->Grid1); });
-  EXPECT_TRUE(asked);
-  // Cancelled there, nothing is printed and nothing is said.
+  for (int i = 0; i < 2; ++i) {
+    WhenModalOpens([](QWidget* modal) { qobject_cast<TfrmScope*>(modal)->BitBtn1->click(); });
+    Guarded([&] { bare.PrintGrid(*list->Grid1); });
+    EXPECT_EQ(freshFile.Offered.size(), i + 1);
+    // Cancelled, nothing is printed and nothing is said; then the file chosen is printed.
+    EXPECT_EQ(QFile::exists(other), i == 1);
+  }
   EXPECT_TRUE(boxes.Errors.isEmpty());
-  EXPECT_TRUE(frmPrintProgress.isNull());
+  EXPECT_EQ(ReadPdfPages(other).size(), 1u);
+}
+
+// A print to a file that cannot be written whole (files may not grow beyond a few KiB here, as
+// on a full disk) says so and leaves the file that was there, with nothing of its own beside it.
+TEST_F(TablePrintingTest, APrintThatCannotBeWrittenWholeKeepsTheFileThatWasThere) {
+  RecordingGraphHost host;
+  TSharedRecords records;
+  auto* graph = new TfrmGraph(records, host);
+  graph->ShowInMdiArea(area);
+  TfrmList* list = MakeList(120);
+  for (QWidget* window : {static_cast<QWidget*>(list), static_cast<QWidget*>(graph)}) {
+    SCOPED_TRACE(window->metaObject()->className());
+    area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+    WriteBytes(pdf, "the user's own file");
+    boxes.Errors.clear();
+    {
+      FileSizeLimit limit(4096);
+      WhenModalOpens([this](QWidget* modal) {
+        if (auto* scope = qobject_cast<TfrmScope*>(modal)) return scope->BitBtn1->click();
+        auto* chart = qobject_cast<TChartPrintDialog*>(modal);
+        ASSERT_TRUE(chart);
+        chart->cmbPrinter->setCurrentIndex(chart->cmbPrinter->count() - 1);
+        chart->edtFileName->setText(pdf);
+        WhenModalOpens(
+            [](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
+        chart->BitBtnOK->click();
+      });
+      Guarded([this] { printing.Print1Click(); });
+    }
+    EXPECT_EQ(ReadBytes(pdf), QByteArray("the user's own file"));
+    EXPECT_EQ(boxes.Errors, QStringList{WriteFailureMessage(pdf, QStringLiteral("File too large"))});
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("table.pdf")});
+  }
 }
 
 TEST_F(TablePrintingTest, AJobThatCannotStartIsReportedAndARangeThatIsNoNumberPrintsNothing) {
@@ -342,7 +459,7 @@ TEST_F(TablePrintingTest, TheDataLoggerAsksWhetherToPrintItsGraphOrItsTable) {
   auto* logger =
       new TfrmDataLogger(LoggerServices{records, MainPort{port, clock, records.MeterLink, mainSide, mainSide},
                                         graphs, dialogs, exchange, owner, area});
-  logger->ShowInMdiArea(area);
+  logger->ShowInMdiArea(area, QRect(0, 0, 800, 500));
 
   EXPECT_EQ(PrintOpens(1), QStringList({"frmPrintOption", "ChartPrintDialog"}));
   EXPECT_EQ(PrintOpens(2), QStringList({"frmPrintOption"}));

@@ -119,7 +119,7 @@ TEST(FileDialogFilter, PairsBecomeNameFiltersWithTheirPatternsLast) {
             QStringList{QStringLiteral("Data Sets Collection (*.REC) (*.REC)")});
   EXPECT_EQ(NameFiltersFromFilter(QStringLiteral("TXT file(*.txt,data)|*.txt;*.TXT|All files (*.*)|*.*")),
             QStringList({QStringLiteral("TXT file(*.txt,data) (*.txt *.TXT)"),
-                         QStringLiteral("All files (*.*) (*.*)")}));
+                         QStringLiteral("All files (*.*) (*)")}));
 }
 
 }  // namespace

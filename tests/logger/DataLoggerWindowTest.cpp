@@ -2,8 +2,11 @@
 // the cursor line, what cannot happen while a set is being shown, and the table freed on close.
 #include <QCoreApplication>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QMdiSubWindow>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "LocaleTesting.h"
 #include "LoggerFixture.h"
@@ -118,6 +121,59 @@ TEST_F(DataLoggerWindow, NothingReentersShowingASet) {
   EXPECT_TRUE(Meter.Writes().empty());
   EXPECT_TRUE(Records.DataSetTable.HasData);
   EXPECT_FALSE(Exchange.Busy());
+}
+
+// The window comes up maximized and stays so whatever Open and Data Logger do while it exists;
+// the record table's selection is the record the cursor line is at, and the set list's the set
+// shown, so the keys move on from there.
+TEST_F(DataLoggerWindow, StaysMaximizedAndSelectsWhatItShows) {
+  Mdi->window()->show();
+  const std::vector<SetSpec> sets = {Records_({Record(400, 200)}),
+                                     Records_({Record(500, 300), Record(510, 310), Record(520, 320)}),
+                                     Records_({Record(600, 300), Record(610, 310)})};
+  Show(sets);
+  QWidget* frame = Window()->Frame();
+  EXPECT_TRUE(frame->isMaximized());
+  TStringGrid& records = *Window()->Grid1;
+  TStringGrid& list = *Window()->Grid2;
+  EXPECT_EQ(records.Row(), 1);
+  EXPECT_EQ(list.Row(), 1);
+
+  // Down in the set list goes to the second set.
+  QTest::keyClick(list.View(), Qt::Key_Down);
+  EXPECT_EQ(list.Row(), 2);
+  EXPECT_EQ(records.RowCount(), 4);
+  EXPECT_EQ(records.Cell(3, 1), QStringLiteral("50.0"));
+
+  // A record picked further down; another set shown starts at its first record again.
+  records.SetRow(3);
+  Window()->Grid1Click();
+  list.SetRow(3);
+  Window()->Grid2Click();
+  EXPECT_EQ(records.Row(), 1);
+  EXPECT_TRUE(records.View()->selectionModel()->isRowSelected(records.View()->currentIndex().row(), {}));
+  EXPECT_EQ(records.View()->selectionModel()->selectedRows().size(), 1);
+  EXPECT_DOUBLE_EQ(Chart().State().VertLineAnnotation().at(0), Chart().XDataII(0, 0));
+
+  // Open while the window exists shows the first set, maximized still.
+  Show(sets);
+  EXPECT_EQ(Window()->Frame(), frame);
+  EXPECT_TRUE(frame->isMaximized());
+  EXPECT_EQ(list.Row(), 1);
+
+  // Data Logger brings a minimised window back as it was: maximized.
+  frame->showMinimized();
+  Records.MeterLink.Connected = false;
+  RunDataLogger();
+  EXPECT_EQ(Boxes.Messages, QStringList{QStringLiteral("No thermometer is connected !")});
+  EXPECT_FALSE(frame->isMinimized());
+  EXPECT_TRUE(frame->isMaximized());
+
+  // A window the user restored stays as the user left it.
+  frame->showNormal();
+  Show(sets);
+  EXPECT_FALSE(frame->isMaximized());
+  EXPECT_EQ(frame->pos(), QPoint(0, 0));
 }
 
 TEST_F(DataLoggerWindow, ClosingFreesTheTable) {

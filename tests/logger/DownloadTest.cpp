@@ -47,6 +47,11 @@ TEST_F(Download, StopsTheMeterReadsBlocksAndGivesThePortBack) {
   ASSERT_NE(Window(), nullptr);
   EXPECT_EQ(Window()->Grid2->RowCount(), 3);
   EXPECT_EQ(Window()->Grid1->RowCount(), 11);
+  // The first set is shown: the set list is at it, and the window the progress windows covered
+  // is the active one.
+  EXPECT_EQ(Window()->Grid2->Row(), 1);
+  EXPECT_EQ(Mdi->currentSubWindow(), Window()->Frame());
+  EXPECT_TRUE(Window()->Frame()->isMaximized());
   const QByteArray kept = ReadBytes(Logger->TemporaryFile());
   ASSERT_EQ(kept.size(), Memory.Size());
   for (int i = 0; i < kept.size(); ++i) ASSERT_EQ(static_cast<uint8_t>(kept[i]), Memory.Byte(i)) << i;

@@ -9,22 +9,6 @@ auto Named(const char* name) {
   return [name](const Bytes& w) { return FrameName(w) == name; };
 }
 Bytes Echo(const Bytes& w) { return w; }
-
-// Every memory-test cell written and read back, as the commands' traces show it.
-Names MemoryTestFrames() {
-  Names names;
-  for (int i = 0; i < kTestCellCount; ++i) {
-    names.push_back("wE");
-    names.push_back("rE");
-  }
-  return names;
-}
-
-Names Join(std::initializer_list<Names> parts) {
-  Names all;
-  for (const Names& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
 }  // namespace
 
 // ---- the take-over and the echo-verified send ------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -115,6 +116,23 @@ inline std::string FrameName(const Bytes& w) {
     if (std::equal(name.begin(), name.end(), w.begin() + 1)) return name;
   }
   return "clock";
+}
+
+// The frames of a memory test that wrote and read back `cells` cells, as the commands' traces show it.
+inline std::vector<std::string> MemoryTestFrames(int cells = kTestCellCount) {
+  std::vector<std::string> names;
+  for (int i = 0; i < cells; ++i) {
+    names.push_back("wE");
+    names.push_back("rE");
+  }
+  return names;
+}
+
+// Lists of frame names one after the other.
+inline std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const std::vector<std::string>& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
 }
 
 // The grid and the shared records' pictures need the application object before anything else.

@@ -183,6 +183,9 @@ TEST_F(DateTimeTest, StrToDateTimeReadsTheUsersDatesAndTimes) {
       {"ko_KR", "24. 3. 5. 오후 2:07:09", {2024, 3, 5, 14, 7, 9}},
       {"bg_BG", "5.03.24 г. 14:07:09 ч.", {2024, 3, 5, 14, 7, 9}},
       {"bg_BG", "5.03.24 14:07:09", {2024, 3, 5, 14, 7, 9}},
+      {"fr_CA", "2024-03-05 15 h 07 h 09", {2024, 3, 5, 15, 7, 9}},
+      {"nds_DE", "5.03.24 Kl. 15.07.09", {2024, 3, 5, 15, 7, 9}},
+      {"ee_GH", "3/5/24 ɣetrɔ ga 3:07:09", {2024, 3, 5, 15, 7, 9}},
   };
   for (const Case& c : good) {
     SCOPED_TRACE(testing::Message() << c.locale << " " << c.text);
@@ -218,21 +221,32 @@ TEST_F(DateTimeTest, StrToDateTimeReadsTheUsersDatesAndTimes) {
             "'abc' is not a valid date and time");
 }
 
-// What the program writes into a table, date and time, reads back to the same second in every locale.
-TEST_F(DateTimeTest, WrittenDatesAndTimesReadBack) {
-  const TDateTime times[] = {EncodeDateTime(2024, 3, 5, 14, 7, 9), EncodeDateTime(2031, 12, 31, 0, 0, 0),
+// What the program writes into a table, date and time, reads back to the same second in every
+// locale there is, whatever words and separators its time picture uses ("15 h 07 h 09",
+// "Kl. 15.07.09").
+TEST_F(DateTimeTest, WrittenDatesAndTimesReadBackInEveryLocale) {
+  const TDateTime times[] = {EncodeDateTime(2024, 3, 5, 15, 7, 9), EncodeDateTime(2031, 12, 31, 0, 0, 0),
                              EncodeDateTime(2000, 1, 1, 12, 59, 59)};
-  for (const char* locale : {"en_US", "en_GB", "de_DE", "fr_FR", "fi_FI", "zh_TW", "ja_JP", "ko_KR", "hu_HU",
-                             "bg_BG", "ar_EG", "sv_SE", "nl_NL", "C"}) {
-    SetLocaleForTesting(QLocale(QString::fromLatin1(locale)));
+  QList<QLocale> locales =
+      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyCountry);
+  locales << QLocale::c();
+  ASSERT_GT(locales.size(), 500);
+  QStringList failed;
+  for (const QLocale& locale : locales) {
+    SetLocaleForTesting(locale);
     for (TDateTime t : times) {
-      const QString longText = FormatShortDate(t) + QLatin1Char(' ') + FormatLongTime(t);
-      const QString listText = FormatShortDate(t) + QLatin1Char(' ') + FormatHHNNSS(t);
-      SCOPED_TRACE(testing::Message() << locale << " " << longText.toStdString());
-      EXPECT_DOUBLE_EQ(StrToDateTime(longText), t);
-      EXPECT_DOUBLE_EQ(StrToDateTime(listText), t);
+      for (const QString& time : {FormatLongTime(t), FormatHHNNSS(t)}) {
+        const QString text = FormatShortDate(t) + QLatin1Char(' ') + time;
+        TDateTime read = 0;
+        try {
+          read = StrToDateTime(text);
+        } catch (const EConvertError&) {
+        }
+        if (read != t) failed << locale.name() + QStringLiteral(": ") + text;
+      }
     }
   }
+  EXPECT_TRUE(failed.isEmpty()) << failed.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

@@ -98,11 +98,11 @@ TEST_F(MainWindowCharts, PauseRestoresTheMinimisedGraphAndViewRealTimeGraphMakes
   main->RealTimeGraph1->trigger();
   ASSERT_NE(Graph(), nullptr);
   EXPECT_TRUE(main->RealTimeGraph1->isChecked());
-  EXPECT_EQ(Graph()->Frame()->pos(), QPoint(360, 131));
 }
 
 // A window the View menu makes again comes up at its designed size, as does a graph window any
-// other command opens: its client area, the form, is that size and the frame goes round it.
+// other command opens: its client area, the form, is that size and the frame goes round it. (Where
+// each comes up is MainWindowWindowsTest's.)
 TEST_F(MainWindowCharts, WindowsMadeAgainHaveTheirDesignedSize) {
   struct Case {
     const char* name;
@@ -134,14 +134,12 @@ TEST_F(MainWindowCharts, WindowsMadeAgainHaveTheirDesignedSize) {
     EXPECT_LE(inner.right(), c.frame()->width() - 1);
     EXPECT_LE(inner.bottom(), c.frame()->height() - 1);
   }
-  EXPECT_EQ(Graph()->Frame()->pos(), QPoint(360, 131));
 
   // A graph window of another caption, as opening a graph file or turning a list into a graph
   // makes one.
   auto* other = new TfrmGraph(records, *main);
   other->ShowInMdiArea(*main->MdiClient);
   EXPECT_EQ(other->size(), QSize(855, 531));
-  EXPECT_EQ(other->Frame()->pos(), QPoint(360, 131));
   other->Frame()->close();
   EXPECT_TRUE(boxes.Errors.isEmpty());
 }

@@ -450,17 +450,27 @@ TEST_F(MainWindow, AboutOpensAFreshModalWindowEachTime) {
   EXPECT_TRUE(seen[1].isNull());
 }
 
-TEST_F(MainWindow, ContentsOpensTheHelpPageBesideTheProgramAndStaysQuiet) {
-  RecordedUrls recorder;
+TEST_F(MainWindow, ContentsOpensTheHelpPageBesideTheProgramOrSaysWhereItIs) {
   TfrmMain& w = Make();
   const QString page = home_.ProgramFolder() + QStringLiteral("/KV527Help.htm");
-  w.Contents1->trigger();  // no page yet: nothing happens, and nothing of the program's own is shown
-  EXPECT_TRUE(recorder.urls.isEmpty());
-  WriteBytes(page, "<html></html>");
+  {
+    RecordedUrls recorder;
+    w.Contents1->trigger();  // no page yet: nothing happens, and nothing of the program's own is shown
+    EXPECT_TRUE(recorder.urls.isEmpty());
+    WriteBytes(page, "<html></html>");
+    w.Contents1->trigger();
+    EXPECT_TRUE(boxes_.Errors.isEmpty());
+    EXPECT_TRUE(boxes_.Messages.isEmpty());
+    ASSERT_EQ(recorder.urls.size(), 1);
+    EXPECT_EQ(recorder.urls[0].toLocalFile(), page);
+  }
+  // With nothing to show the page (offscreen, the desktop opens nothing), the user learns where it is.
   w.Contents1->trigger();
+  EXPECT_EQ(boxes_.Messages,
+            QStringList{QStringLiteral("The help page could not be opened: no program to show "
+                                       "it was found.\nIt is the file %1; open it with a "
+                                       "web browser.")
+                            .arg(page)});
   EXPECT_TRUE(boxes_.Errors.isEmpty());
-  EXPECT_TRUE(boxes_.Messages.isEmpty());
-  ASSERT_EQ(recorder.urls.size(), 1);
-  EXPECT_EQ(recorder.urls[0].toLocalFile(), page);
 }
 }  // namespace

@@ -30,3 +30,13 @@ void WhenModalOpens(std::function<void(QWidget* modal)> action) {
   });
   poll->start(10);
 }
+
+void AnswerModals(std::vector<std::function<void(QWidget* modal)>> steps) {
+  if (steps.empty()) return;
+  auto first = steps.front();
+  steps.erase(steps.begin());
+  WhenModalOpens([first, steps](QWidget* modal) {
+    AnswerModals(steps);
+    first(modal);
+  });
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Acting inside a modal dialog's loop, which a test cannot click into directly.
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -8,3 +9,6 @@ class QWidget;
 // ended with -1 after a while, and a dialog that never opens is given up on after a few seconds,
 // so a test fails on the result instead of hanging.
 void WhenModalOpens(std::function<void(QWidget* modal)> action);
+
+// The next modal windows, in turn: each step acts on one and the next waits for the one after.
+void AnswerModals(std::vector<std::function<void(QWidget* modal)>> steps);
