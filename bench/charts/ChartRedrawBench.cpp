@@ -1,7 +1,11 @@
 // How long a chart takes to be made again from its state and drawn in full (titles, axes, legend,
-// grid, three series), as every sample of the real-time graph does: the real-time chart with its
-// 3 × 5,000 points, and a chart of 3 × 16,000 points (a full data-logger set).
+// grid, three series), as every change to a chart does: a chart of 3 × 5,000 points (the real-time
+// chart full) and one of 3 × 16,000 points (a full data-logger set), at the graph window's 855 × 531.
+// Beside each, the baseline: the same chart with its series drawn point by point, unthinned. And
+// the repaint alone, without the chart made again, as a repaint of the window costs.
 #include <benchmark/benchmark.h>
+#include <qwt_plot.h>
+#include <qwt_plot_item.h>
 
 #include <QApplication>
 #include <QPixmap>
@@ -11,6 +15,7 @@
 #include "DateTime.h"
 #include "PESGraph.h"
 #include "QtBenchmarkMain.h"
+#include "SubsetCurve.h"
 
 namespace {
 
@@ -42,12 +47,19 @@ void Fill(PESGraph& chart, int points) {
   chart.SetMainTitle(QStringLiteral("Real-Time Graph"));
 }
 
+void Thin(PESGraph& chart, bool thinned) {
+  for (QwtPlotItem* item : chart.Plot()->itemList(QwtPlotItem::Rtti_PlotCurve))
+    if (auto* curve = dynamic_cast<SubsetCurve*>(item)) curve->SetThinned(thinned);
+}
+
 // Argument: points per series.
-void BM_FullRedraw(benchmark::State& state) {
+void Redraw(benchmark::State& state, bool thinned) {
   PESGraph chart;
   chart.resize(855, 531);
   chart.show();
   Fill(chart, static_cast<int>(state.range(0)));
+  RedrawChart(chart);
+  Thin(chart, thinned);
   for (auto _ : state) {
     RedrawChart(chart);
     QPixmap picture = chart.grab();
@@ -55,7 +67,28 @@ void BM_FullRedraw(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 3 * state.range(0));
 }
-BENCHMARK(BM_FullRedraw)->Arg(5000)->Arg(16000)->Unit(benchmark::kMillisecond);
+void BM_FullRedraw(benchmark::State& state) { Redraw(state, true); }
+void BM_FullRedrawBaselineUnthinned(benchmark::State& state) { Redraw(state, false); }
+
+void BM_Repaint(benchmark::State& state) {
+  PESGraph chart;
+  chart.resize(855, 531);
+  chart.show();
+  Fill(chart, static_cast<int>(state.range(0)));
+  RedrawChart(chart);
+  for (auto _ : state) {
+    QPixmap picture = chart.grab();
+    benchmark::DoNotOptimize(picture.cacheKey());
+  }
+  state.SetItemsProcessed(state.iterations() * 3 * state.range(0));
+}
+
+#define REDRAW_SET(points)                                                               \
+  BENCHMARK(BM_FullRedraw)->Arg(points)->Unit(benchmark::kMillisecond);                  \
+  BENCHMARK(BM_FullRedrawBaselineUnthinned)->Arg(points)->Unit(benchmark::kMillisecond); \
+  BENCHMARK(BM_Repaint)->Arg(points)->Unit(benchmark::kMillisecond)
+REDRAW_SET(5000);
+REDRAW_SET(16000);
 
 }  // namespace
 

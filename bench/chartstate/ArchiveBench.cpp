@@ -1,7 +1,10 @@
-// Store and load of a chart as the program fills it: three series of 5,000 points.
+// Store and load of a chart as the program fills it: three series of 5,000 points. The archive is
+// sized first and written into memory taken once; beside it, the same archive written into a buffer
+// grown as it goes (how it was written before), and the load and the two together.
 #include <benchmark/benchmark.h>
 
 #include "Archive.h"
+#include "ArchiveCodec.h"
 #include "ChartState.h"
 
 using namespace kv527::chartstate;
@@ -28,6 +31,17 @@ void BM_Store(benchmark::State& state) {
 }
 BENCHMARK(BM_Store);
 
+// The baseline: the same walk into a buffer that grows step by step.
+void BM_StoreGrowingBuffer(benchmark::State& state) {
+  const ChartState chart = fullChart();
+  for (auto _ : state) {
+    ArchiveWriter w;
+    writeArchive(chart, w);
+    benchmark::DoNotOptimize(w.bytes.data());
+  }
+}
+BENCHMARK(BM_StoreGrowingBuffer);
+
 void BM_Load(benchmark::State& state) {
   const std::vector<uint8_t> archive = store(fullChart());
   ChartState chart;
@@ -35,6 +49,16 @@ void BM_Load(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(archive.size()));
 }
 BENCHMARK(BM_Load);
+
+void BM_StoreAndLoad(benchmark::State& state) {
+  const ChartState chart = fullChart();
+  ChartState copy;
+  for (auto _ : state) {
+    const std::vector<uint8_t> archive = store(chart);
+    benchmark::DoNotOptimize(load(copy, archive.data(), archive.size()));
+  }
+}
+BENCHMARK(BM_StoreAndLoad);
 }  // namespace
 
 BENCHMARK_MAIN();

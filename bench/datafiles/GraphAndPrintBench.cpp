@@ -1,6 +1,6 @@
 // How long the data-file commands take on large tables: a list of 100,000 rows made into a graph
-// (messages are processed at every row, as the command does), and a table of 16,000 rows (a full
-// data-logger set) printed to a PDF file, 320 pages.
+// and the graph painted (messages are processed at every row, as the command does), and a table of
+// 16,000 rows (a full data-logger set) printed to a PDF file, 320 pages.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPixmap>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -81,9 +82,11 @@ void BM_ListToGraph(benchmark::State& state) {
   for (auto _ : state) {
     w.area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(list->Frame()));
     TfrmGraph* graph = command.btnToGraphClick();
+    // The graph painted, as the user sees it at the end of the command.
+    if (graph) benchmark::DoNotOptimize(graph->grab().cacheKey());
     state.PauseTiming();
     if (!graph) state.SkipWithError("no graph was made");
-    delete graph->Frame();
+    if (graph) delete graph->Frame();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -28,6 +28,7 @@ const uint32_t kDefaultColors[] = {PEargb(255, 0, 0, 0),     PEargb(255, 255, 0,
                                    PEargb(255, 0, 128, 128), PEargb(255, 128, 64, 0)};
 
 bool Finite(double v) { return std::isfinite(v); }
+double DateMs(double day) { return (day - kUnixEpochDay) * kMsPerDay; }
 }  // namespace
 
 long long DataSize(const ChartState& state) {
@@ -196,7 +197,7 @@ bool SetVertLineAnnotationColor(ChartState& state, int index, uint32_t color) {
 }
 
 double PlotX(const ChartState& state, double chartX) {
-  return state.DateTimeMode() == sgVBDateTime ? (chartX - kUnixEpochDay) * kMsPerDay : chartX;
+  return state.DateTimeMode() == sgVBDateTime ? DateMs(chartX) : chartX;
 }
 
 double ChartX(const ChartState& state, double plotX) {
@@ -211,39 +212,69 @@ int DrawnSubsets(const ChartState& state) {
       std::min<long long>({s, static_cast<long long>(state.YData().size()), kMaxSubsetsDrawn}));
 }
 
-SubsetRuns DrawnRuns(const ChartState& state, int subset) {
-  const long long s = state.Subsets(), p = state.Points();
-  const std::vector<float>& y = state.YData();
-  const bool xII = state.UsingXDataII() != 0;
-  const std::vector<double>& x2 = state.XDataII();
-  const std::vector<float>& x1 = state.XData();
-  const float nullY = static_cast<float>(state.NullDataValueY());
-  const bool bySubset = state.SubsetByPoint() != 0;
-  SubsetRuns runs;
-  bool inRun = false;
-  for (long long point = 0; point < p; ++point) {
-    const long long i = bySubset ? subset * p + point : point * s + subset;
-    if (i >= static_cast<long long>(y.size())) break;
-    const float yv = y[static_cast<size_t>(i)];
-    double xv;
-    bool hasX = true;
-    if (xII) {
-      hasX = i < static_cast<long long>(x2.size());
-      xv = hasX ? x2[static_cast<size_t>(i)] : 0;
-    } else {
-      xv =
-          i < static_cast<long long>(x1.size()) ? x1[static_cast<size_t>(i)] : static_cast<double>(point + 1);
-    }
-    xv = PlotX(state, xv);
-    if (yv == nullY || !hasX || !Finite(yv) || !Finite(xv)) {
-      if (inRun) runs.runEnds.push_back(runs.points.size());
-      inRun = false;
-      continue;
-    }
-    runs.points.append(QPointF(xv, yv));
-    inRun = true;
+DrawnPoints::DrawnPoints(const ChartState& state)
+    : y_(state.YData()),
+      x2_(state.XDataII()),
+      x1_(state.XData()),
+      subsets_(state.Subsets()),
+      points_(state.Points()),
+      nullY_(static_cast<float>(state.NullDataValueY())),
+      xII_(state.UsingXDataII() != 0),
+      bySubset_(state.SubsetByPoint() != 0),
+      dates_(state.DateTimeMode() == sgVBDateTime) {}
+
+bool DrawnPoints::At(int subset, long long point, QPointF* out) const {
+  if (subset < 0 || subset >= subsets_ || point < 0 || point >= points_) return false;
+  const long long i = bySubset_ ? subset * points_ + point : point * subsets_ + subset;
+  if (i >= static_cast<long long>(y_.size())) return false;
+  const float yv = y_[static_cast<size_t>(i)];
+  double xv;
+  if (xII_) {
+    if (i >= static_cast<long long>(x2_.size())) return false;
+    xv = x2_[static_cast<size_t>(i)];
+  } else {
+    xv =
+        i < static_cast<long long>(x1_.size()) ? x1_[static_cast<size_t>(i)] : static_cast<double>(point + 1);
   }
-  if (inRun) runs.runEnds.push_back(runs.points.size());
+  if (dates_) xv = DateMs(xv);
+  if (yv == nullY_ || !Finite(yv) || !Finite(xv)) return false;
+  *out = QPointF(xv, yv);
+  return true;
+}
+
+long long DrawnPoints::PointsHeld(int subset) const {
+  const long long y = static_cast<long long>(y_.size());
+  if (subset < 0 || subset >= subsets_ || points_ <= 0) return 0;
+  const long long held = bySubset_ ? y - subset * points_ : (y - subset + subsets_ - 1) / subsets_;
+  return std::clamp(held, 0LL, points_);
+}
+
+SubsetRuns DrawnRuns(const ChartState& state, int subset) {
+  const DrawnPoints drawn(state);
+  SubsetRuns runs;
+  double minX = std::numeric_limits<double>::infinity(), maxX = -minX, minY = minX, maxY = maxX;
+  long long last = -2;
+  QPointF p;
+  const long long held = drawn.PointsHeld(subset);
+  for (long long point = 0; point < held; ++point) {
+    if (!drawn.At(subset, point, &p)) continue;
+    // A point not drawn since the last one drawn ends that one's run.
+    if (last >= 0 && last != point - 1) runs.runEnds.push_back(runs.points.size());
+    runs.points.append(p);
+    last = point;
+    minX = std::min(minX, p.x());
+    maxX = std::max(maxX, p.x());
+    minY = std::min(minY, p.y());
+    maxY = std::max(maxY, p.y());
+  }
+  if (last >= 0) {
+    runs.runEnds.push_back(runs.points.size());
+    runs.bounds = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+    runs.lastPoint = last;
+  } else {
+    // Qwt's bounds of no points.
+    runs.bounds = QRectF(0.0, 0.0, -1.0, -1.0);
+  }
   return runs;
 }
 

@@ -3,6 +3,7 @@
 // the append operation, series labels, colours and line types, the line annotations, and the runs
 // of drawable points that null values split. None of it needs a window or an application object.
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QVector>
 #include <cstdint>
@@ -60,11 +61,33 @@ double ChartX(const ChartState& state, double plotX);
 
 // The number of series that can be drawn: those the Y data holds, up to a sane count.
 int DrawnSubsets(const ChartState& state);
-// The drawable points of a series in plot coordinates, and where each run of them ends: a null
-// value, a missing X or a value that is not a number ends a run and is not drawn.
+// Which points of the chart are drawn, and where, in plot coordinates: a null value, a missing X,
+// a value that is not a number or a point beyond the data is not drawn. Reads the chart as it is
+// when made; a chart changed in its layout (series, points, order, null value) needs a new one.
+class DrawnPoints {
+ public:
+  explicit DrawnPoints(const ChartState& state);
+  // False when the point is not drawn.
+  bool At(int subset, long long point, QPointF* out) const;
+  // The points of a series that the Y data reaches: none after them is drawn.
+  long long PointsHeld(int subset) const;
+
+ private:
+  const std::vector<float>& y_;
+  const std::vector<double>& x2_;
+  const std::vector<float>& x1_;
+  long long subsets_, points_;
+  float nullY_;
+  bool xII_, bySubset_, dates_;
+};
+
+// The drawable points of a series, and where each run of them ends: a point that is not drawn
+// ends a run. Also their bounds, and the index of the last point drawn (-1 for none).
 struct SubsetRuns {
   QVector<QPointF> points;
   std::vector<int> runEnds;
+  QRectF bounds;
+  long long lastPoint = -1;
 };
 SubsetRuns DrawnRuns(const ChartState& state, int subset);
 

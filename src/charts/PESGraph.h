@@ -61,6 +61,8 @@ class PESGraph : public QWidget {
     return kv527::chartdata::SetXDataII(state_, subset, point, value);
   }
   bool PEvsetW(int property, const std::vector<double>& values) {
+    // The points move: what is drawn of them must be made again.
+    dataMoved_ = true;
     return kv527::chartdata::Append(state_, property, values);
   }
   // The null value of Y: such points are not drawn.
@@ -121,6 +123,13 @@ class PESGraph : public QWidget {
   bool Zoomed() const { return state_.ZoomMode() != 0; }
 
   // ---- Drawing -------------------------------------------------------------------------------------
+  // After point `point` of every series was written (or left null), past the last point drawn:
+  // draws it onto what is drawn, moves the scales as the chart's state says, and repaints the graph
+  // area (and the axes when they moved), without making the chart again. A chart that cannot take
+  // it that way (its points moved, their count or their series changed since it was drawn, a point
+  // not after the last one drawn) is made again and redrawn in full, as sgResetImage and
+  // sgInvalidateImage would.
+  void DrawAddedPoint(int point);
   QwtPlot* Plot() const { return plot_; }
   // The text the cursor prompt shows at a canvas position (empty when prompting is off).
   QString CursorPrompt(const QPointF& canvasPos) const;
@@ -179,6 +188,12 @@ class PESGraph : public QWidget {
   bool pressed_ = false;
   bool dragging_ = false;
   bool updatingScrollBars_ = false;
+  // The append operation moved the points since the last reset.
+  bool dataMoved_ = false;
+  // What decides where each point of the data is drawn, as the last reset found it: a point can
+  // be added to what is drawn only while it is the same.
+  std::vector<double> DataLayout() const;
+  std::vector<double> drawnLayout_;
   // Full extent of the drawn data and scales, before any zoom (plot coordinates).
   QRectF fullRange_;
 };

@@ -164,6 +164,38 @@ void PESGraph::ResetImage() {
   // the Y data) would leave the series unnamed.
   if (legend_->isHidden() != legend_->isEmpty()) plot_->updateLayout();
   state_.Property2905 = 0;
+  dataMoved_ = false;
+  drawnLayout_ = DataLayout();
+}
+
+std::vector<double> PESGraph::DataLayout() const {
+  return {static_cast<double>(state_.Subsets()),
+          static_cast<double>(state_.Points()),
+          static_cast<double>(kv527::chartdata::DrawnSubsets(state_)),
+          static_cast<double>(state_.SubsetByPoint()),
+          static_cast<double>(state_.UsingXDataII()),
+          static_cast<double>(state_.DateTimeMode()),
+          static_cast<double>(state_.PlottingMethod(0)),
+          state_.NullDataValueY()};
+}
+
+void PESGraph::DrawAddedPoint(int point) {
+  const kv527::chartdata::DrawnPoints drawn(state_);
+  bool addable = state_.Property2905 == 0 && !dataMoved_ && drawnLayout_ == DataLayout();
+  for (const SubsetCurve* curve : curves_) addable = addable && point > curve->LastPoint();
+  if (!addable) {
+    ResetImage();
+    InvalidateImage();
+    return;
+  }
+  QPointF p;
+  for (size_t subset = 0; subset < curves_.size(); ++subset)
+    if (drawn.At(static_cast<int>(subset), point, &p)) curves_[subset]->AddPoint(p, point);
+  // The scales follow the data and the X window; the axes are drawn again only when they moved,
+  // and of the rest only the graph area.
+  ApplyScales();
+  UpdateScrollBars();
+  plot_->replot();
 }
 
 void PESGraph::InvalidateImage() {
@@ -186,7 +218,7 @@ void PESGraph::ApplyLook() {
   const QColor textColor = ChartColor(static_cast<uint32_t>(CHART_INT(TextColor)));
   const QFont labelFont = ChartFont(state_.LabelFont(), CHART_INT(LabelBold), CHART_INT(LabelItalic),
                                     CHART_INT(LabelUnderline), text);
-  setFont(labelFont);
+  if (font() != labelFont) setFont(labelFont);
 
   // Title and subtitle, one above the other; a blank subtitle still keeps its line.
   const QString main = MainTitle(), sub = SubTitle();
@@ -214,7 +246,9 @@ void PESGraph::ApplyLook() {
   QwtText title(html, QwtText::RichText);
   title.setFont(mainFont);
   title.setColor(textColor);
-  plot_->setTitle(html.isEmpty() ? QwtText() : title);
+  // Each of these lays the plot out again, measuring every text of it: only what changed is set.
+  const QwtText shownTitle = html.isEmpty() ? QwtText() : title;
+  if (plot_->title() != shownTitle) plot_->setTitle(shownTitle);
 
   QFont axisTitleFont = labelFont;
   axisTitleFont.setBold(true);
@@ -224,13 +258,13 @@ void PESGraph::ApplyLook() {
     QwtText t(label);
     t.setFont(axisTitleFont);
     t.setColor(color);
-    plot_->setAxisTitle(axis, t);
-    plot_->setAxisFont(axis, labelFont);
+    if (plot_->axisTitle(axis) != t) plot_->setAxisTitle(axis, t);
+    if (plot_->axisFont(axis) != labelFont) plot_->setAxisFont(axis, labelFont);
     QwtScaleWidget* w = plot_->axisWidget(axis);
     QPalette pal = w->palette();
     pal.setColor(QPalette::WindowText, color);
     pal.setColor(QPalette::Text, color);
-    w->setPalette(pal);
+    if (w->palette() != pal) w->setPalette(pal);
   };
   styleAxis(QwtPlot::xBottom, XAxisLabel(), xColor);
   styleAxis(QwtPlot::yLeft, YAxisLabel(), yColor);
@@ -241,7 +275,7 @@ void PESGraph::ApplyLook() {
   canvasPalette.setColor(QPalette::Dark, ChartColor(static_cast<uint32_t>(CHART_INT(ShadowColor))));
   canvasPalette.setColor(QPalette::Light, ChartColor(static_cast<uint32_t>(CHART_INT(GraphBackColor))));
   canvasPalette.setColor(QPalette::WindowText, ChartColor(static_cast<uint32_t>(CHART_INT(GraphForeColor))));
-  canvas->setPalette(canvasPalette);
+  if (canvas->palette() != canvasPalette) canvas->setPalette(canvasPalette);
   canvas->setAutoFillBackground(true);
   switch (QuickStyleFrame(state_.QuickStyle())) {
     case 0:
@@ -269,11 +303,12 @@ void PESGraph::ApplyLook() {
   grid_->setPen(gridPen);
 
   const double legendFactor = SaneFactor(state_.getFloat(KV527_ATTR(FontSizeLegendCntl)), 1.0, 0.5, 3.0);
-  legend_->setFont(Resized(labelFont, text * legendFactor));
+  const QFont legendFont = Resized(labelFont, text * legendFactor);
+  if (legend_->font() != legendFont) legend_->setFont(legendFont);
   QPalette legendPalette = legend_->palette();
   legendPalette.setColor(QPalette::WindowText, textColor);
   legendPalette.setColor(QPalette::Text, textColor);
-  legend_->setPalette(legendPalette);
+  if (legend_->palette() != legendPalette) legend_->setPalette(legendPalette);
 
   // Room around the chart: the border, then each side's adjustment in hundredths of a text line,
   // never so little that the outermost axis labels touch the border.
@@ -345,8 +380,7 @@ void PESGraph::ApplyCurves() {
     curve->setTitle(title);
     curve->setPen(LinePen(kv527::chartdata::DrawnSubsetLineType(state_, subset),
                           ChartColor(kv527::chartdata::DrawnSubsetColor(state_, subset))));
-    kv527::chartdata::SubsetRuns runs = kv527::chartdata::DrawnRuns(state_, subset);
-    curve->SetRuns(runs.points, std::move(runs.runEnds), spline);
+    curve->SetRuns(kv527::chartdata::DrawnRuns(state_, subset), spline);
   }
 }
 

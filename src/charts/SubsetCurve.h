@@ -1,34 +1,42 @@
 #pragma once
 // One series of the chart as Qwt draws it. Qwt's curves know no gaps, so the series is held as
-// runs of drawable points (a null value, a missing X or a point outside the data ends a run) and
-// each run is drawn on its own. Dense runs are thinned to what the pixels can show (first, lowest,
-// highest and last point of each pixel column), which keeps a redraw of tens of thousands of
-// points within a few milliseconds and looks the same.
+// runs of drawable points (a point that is not drawn ends a run) and each run is drawn on its own.
+// Where points outnumber pixels they are thinned as they are mapped to the screen: of the points
+// that fall into one pixel column in a row only the first, lowest, highest and last are drawn, and
+// of a stretch of points beyond one edge of the graph only its ends, so a redraw costs about the
+// width of the graph, whatever the number of points, and looks the same.
 #include <qwt_plot_curve.h>
 
 #include <QPolygonF>
 #include <QVector>
 #include <vector>
 
+#include "ChartData.h"
+
 class SubsetCurve : public QwtPlotCurve {
  public:
   explicit SubsetCurve(const QString& title);
 
-  // `points` in plot coordinates; run i ends before index runEnds[i]. A spline is drawn through a
-  // run only where its points are far enough apart for the curve to show.
-  void SetRuns(const QVector<QPointF>& points, std::vector<int> runEnds, bool spline);
+  // The series' drawable points in plot coordinates. A spline is drawn through a run only where
+  // its points are far enough apart for the curve to show.
+  void SetRuns(kv527::chartdata::SubsetRuns runs, bool spline);
+  // The chart's index of the last point drawn, -1 when there is none.
+  long long LastPoint() const { return lastPoint_; }
+  // Adds the chart's point `index`, which lies after the last point drawn: it continues the last
+  // run when it follows that run's last point directly, and starts a run of its own otherwise.
+  void AddPoint(const QPointF& point, long long index);
+  // Drawn point by point when false (for comparing the two drawings).
+  void SetThinned(bool thinned) { thinned_ = thinned; }
 
  protected:
   void drawSeries(QPainter* painter, const QwtScaleMap& xMap, const QwtScaleMap& yMap,
                   const QRectF& canvasRect, int from, int to) const override;
 
  private:
-  void DrawRun(QPainter* painter, const QPolygonF& run, const QRectF& canvasRect) const;
+  void DrawRun(QPainter* painter, const QPolygonF& run, const QRectF& canvasRect, const QRectF& clip) const;
 
   std::vector<int> runEnds_;
+  long long lastPoint_ = -1;
   bool spline_ = false;
+  bool thinned_ = true;
 };
-
-// Keeps of each run of points that fall into one pixel column its first, lowest, highest and last
-// point, in their order.
-QPolygonF ThinToPixelColumns(const QPolygonF& points);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "ArchiveCodec.h"
 #include "ChartLayout.h"
@@ -23,19 +24,64 @@ const std::vector<Segment>& mainSegments() {
   return segments;
 }
 
-std::vector<uint8_t> store(const ChartState& state) {
-  const ChartLayout& layout = ChartLayout::instance();
-  ArchiveWriter w;
+namespace {
+// One element of the stream as the writer takes it: where its value sits in a chart's storage, or
+// the empty value it is always written as.
+struct StoredElement {
+  Enc enc;
+  bool zero;
+  uint32_t slot;
+};
+
+// The table walked once, for every store after it.
+const std::vector<StoredElement>& storeOrder() {
+  static const std::vector<StoredElement> order = [] {
+    const ChartLayout& layout = ChartLayout::instance();
+    std::vector<StoredElement> out;
+    forEachElement(0, kRowCount, [&](size_t r, int index) {
+      const FieldDesc& d = row(r);
+      const int slot = layout.base[static_cast<size_t>(layout.rowKey[r])] + index;
+      out.push_back({d.enc, (d.flags & ZERO_ON_WRITE) != 0, static_cast<uint32_t>(slot)});
+    });
+    return out;
+  }();
+  return order;
+}
+
+const Value& emptyOf(Enc e) {
+  static const std::vector<Value> empties = [] {
+    std::vector<Value> out;
+    for (int e = 0; e <= static_cast<int>(Enc::StringArray); ++e)
+      out.push_back(emptyValue(static_cast<Enc>(e)));
+    return out;
+  }();
+  return empties[static_cast<size_t>(e)];
+}
+}  // namespace
+
+void writeArchive(const ChartState& state, ArchiveWriter& w) {
   w.raw(kArchiveTagCurrent, sizeof kArchiveTagCurrent);
   w.u32(kCurrentArchiveVersion);
-  forEachElement(0, kRowCount, [&](size_t r, int index) {
-    const FieldDesc& d = row(r);
-    if (d.flags & ZERO_ON_WRITE)
-      w.element(d.enc, emptyValue(d.enc));
-    else
-      w.element(d.enc, state.slot(layout.rowKey[r], index));
-  });
-  return std::move(w.bytes);
+  for (const StoredElement& e : storeOrder())
+    w.element(e.enc, e.zero ? emptyOf(e.enc) : state.storage(e.slot));
+}
+
+size_t storedSize(const ChartState& state) {
+  ArchiveWriter counter(nullptr, 0);
+  writeArchive(state, counter);
+  return counter.size();
+}
+
+void store(const ChartState& state, uint8_t* out, size_t size) {
+  ArchiveWriter w(out, size);
+  writeArchive(state, w);
+  if (w.size() != size) throw std::logic_error("archive smaller than its computed size");
+}
+
+std::vector<uint8_t> store(const ChartState& state) {
+  std::vector<uint8_t> bytes(storedSize(state));
+  store(state, bytes.data(), bytes.size());
+  return bytes;
 }
 
 namespace {
@@ -53,14 +99,14 @@ class Reader {
   void element(size_t r, int index) {
     const FieldDesc& d = row(r);
     const size_t at = in_.position();
-    Value scratch;
-    Value* target;
     if (d.flags & DROP) {
-      scratch = emptyValue(d.enc);
-      target = &scratch;
-    } else {
-      target = &state_.slot(layout_.rowKey[r], index);
+      Value scratch = emptyValue(d.enc);
+      in_.element(d.enc, scratch);
+      if (trace_) trace_->element(ElementEvent{at, in_.position(), d, index, scratch});
+      return;
     }
+    Value* target =
+        &state_.storage(static_cast<size_t>(layout_.base[static_cast<size_t>(layout_.rowKey[r])] + index));
     in_.element(d.enc, *target);
     if (d.flags & CLAMP_0_300) {
       int32_t& v = std::get<int32_t>(*target);

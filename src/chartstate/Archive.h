@@ -14,6 +14,13 @@ namespace kv527::chartstate {
 
 // The whole archive of a chart in the current layout.
 std::vector<uint8_t> store(const ChartState& state);
+// The archive's exact length, found without writing it, so that its memory is taken once.
+size_t storedSize(const ChartState& state);
+// Writes the archive into `out`, which holds exactly storedSize(state) bytes.
+void store(const ChartState& state, uint8_t* out, size_t size);
+class ArchiveWriter;
+// The walk all of them take: every element of the archive, in order, through `w`.
+void writeArchive(const ChartState& state, ArchiveWriter& w);
 
 // Reads an archive into the chart in place. On failure the fields read before it keep their new
 // values and the others their old ones. Bytes after the archive are ignored.

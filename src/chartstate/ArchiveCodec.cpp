@@ -1,5 +1,6 @@
 #include "ArchiveCodec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "AnsiCodePage.h"
@@ -8,8 +9,22 @@ namespace kv527::chartstate {
 
 // ---- writing ----
 
+void ArchiveWriter::put(const uint8_t* p, size_t n) {
+  if (!sized_) {
+    bytes.insert(bytes.end(), p, p + n);
+    return;
+  }
+  if (out_) {
+    if (n > capacity_ - pos_) throw std::logic_error("archive larger than its computed size");
+    std::memcpy(out_ + pos_, p, n);
+  }
+  pos_ += n;
+}
+
 void ArchiveWriter::littleEndian(uint64_t v, int n) {
-  for (int i = 0; i < n; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  uint8_t b[8];
+  for (int i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+  put(b, static_cast<size_t>(n));
 }
 
 void ArchiveWriter::u16(uint16_t v) { littleEndian(v, 2); }
@@ -18,8 +33,7 @@ void ArchiveWriter::u64(uint64_t v) { littleEndian(v, 8); }
 
 void ArchiveWriter::raw(const void* p, size_t n) {
   if (n == 0) return;
-  const auto* b = static_cast<const uint8_t*>(p);
-  bytes.insert(bytes.end(), b, b + n);
+  put(static_cast<const uint8_t*>(p), n);
 }
 
 void ArchiveWriter::string(std::u16string_view s) {
@@ -42,16 +56,27 @@ void ArchiveWriter::string(std::u16string_view s) {
       }
     }
   }
-  const size_t at = bytes.size();
-  bytes.resize(at + s.size() * 2);
-  for (size_t i = 0; i < s.size(); ++i) {
-    bytes[at + 2 * i] = static_cast<uint8_t>(s[i]);
-    bytes[at + 2 * i + 1] = static_cast<uint8_t>(s[i] >> 8);
+  if (sized_ && !out_) {
+    pos_ += s.size() * 2;
+    return;
+  }
+  uint8_t chunk[256];
+  for (size_t at = 0; at < s.size(); at += sizeof chunk / 2) {
+    const size_t n = std::min(s.size() - at, sizeof chunk / 2);
+    for (size_t i = 0; i < n; ++i) {
+      chunk[2 * i] = static_cast<uint8_t>(s[at + i]);
+      chunk[2 * i + 1] = static_cast<uint8_t>(s[at + i] >> 8);
+    }
+    put(chunk, 2 * n);
   }
 }
 
 void ArchiveWriter::uintArray(const std::vector<uint32_t>& a) {
   u32(static_cast<uint32_t>(a.size()));
+  if (sized_ && !out_) {
+    pos_ += a.size() * 4;
+    return;
+  }
   for (uint32_t v : a) u32(v);
 }
 
@@ -88,9 +113,11 @@ void ArchiveWriter::element(Enc e, const Value& v) {
     case Enc::Rec36:
     case Enc::Rec368: {
       // A record always travels at its full size, whatever the model was given.
-      Record r = std::get<Record>(v);
-      r.resize(recordSize(e), 0);
-      return raw(r.data(), r.size());
+      const Record& r = std::get<Record>(v);
+      const size_t kept = std::min(r.size(), recordSize(e));
+      raw(r.data(), kept);
+      static constexpr uint8_t kZeros[368] = {};
+      return raw(kZeros, recordSize(e) - kept);
     }
     case Enc::UIntArray:
     case Enc::DWordArray:
@@ -260,20 +287,27 @@ void ArchiveReader::stringArray(StringArray& out) {
   out = std::move(a);
 }
 
+namespace {
+// Most elements land where a number of their kind already is: kept without remaking the variant.
+template <class T>
+void assign(Value& v, T x) {
+  if (T* held = std::get_if<T>(&v))
+    *held = x;
+  else
+    v = x;
+}
+}  // namespace
+
 void ArchiveReader::element(Enc e, Value& v) {
   switch (e) {
     case Enc::Int32:
-      v = i32();
-      return;
+      return assign(v, i32());
     case Enc::Byte:
-      v = static_cast<int32_t>(u32() & 0xFF);
-      return;
+      return assign(v, static_cast<int32_t>(u32() & 0xFF));
     case Enc::Float:
-      v = u32();
-      return;
+      return assign(v, u32());
     case Enc::Double:
-      v = u64();
-      return;
+      return assign(v, u64());
     case Enc::String:
       v = string();
       return;

@@ -26,11 +26,21 @@ class ArchiveError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Writes elements in their current forms. Made without arguments it appends to `bytes`; given a
+// buffer it writes there, and given none it only counts, so an archive can be sized before the
+// memory for it is taken once.
 class ArchiveWriter {
  public:
-  std::vector<uint8_t> bytes;
+  ArchiveWriter() = default;
+  // Writes into `out` (capacity bytes), or with a null `out` counts the bytes alone. Writing past
+  // the capacity throws std::logic_error rather than touch memory beyond it.
+  ArchiveWriter(uint8_t* out, size_t capacity) : out_(out), capacity_(capacity), sized_(true) {}
 
-  void u8(uint8_t v) { bytes.push_back(v); }
+  std::vector<uint8_t> bytes;
+  // The bytes written (or counted) so far.
+  size_t size() const { return sized_ ? pos_ : bytes.size(); }
+
+  void u8(uint8_t v) { put(&v, 1); }
   void u16(uint16_t v);
   void u32(uint32_t v);
   void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
@@ -46,6 +56,13 @@ class ArchiveWriter {
  private:
   // The low `n` bytes of v, lowest first: every number in the archive is little-endian.
   void littleEndian(uint64_t v, int n);
+  // Where every byte goes.
+  void put(const uint8_t* p, size_t n);
+
+  uint8_t* out_ = nullptr;
+  size_t capacity_ = 0;
+  size_t pos_ = 0;
+  bool sized_ = false;
 };
 
 class ArchiveReader {

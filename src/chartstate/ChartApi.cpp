@@ -1,7 +1,6 @@
 #include "ChartApi.h"
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -110,17 +109,13 @@ int32_t PEstore(ChartHandle chart, BlockHandle* block, uint32_t* length) {
     PEDebugOutput(kNoSuchChart);
     return 0;
   }
-  std::vector<uint8_t> archive;
-  try {
-    archive = store(*state);
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-  *length = static_cast<uint32_t>(archive.size());
-  BlockHandle b = globalAlloc(archive.size());
+  // Sized first and written straight into its block: the one allocation the archive takes.
+  const size_t size = storedSize(*state);
+  BlockHandle b = globalAlloc(size);
   if (!b) return 0;
-  std::memcpy(globalLock(b), archive.data(), archive.size());
+  store(*state, globalLock(b), size);
   globalUnlock(b);
+  *length = static_cast<uint32_t>(size);
   *block = b;
   return 1;
 }

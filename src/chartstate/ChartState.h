@@ -145,6 +145,10 @@ class ChartState {
   }
   Value& slot(int key, int index);
   const Value& slot(int key, int index) const;
+  // A storage slot as ChartLayout numbers them (base of the key + index), unchecked: for walks
+  // that take their slots from the layout.
+  const Value& storage(size_t slot) const { return values_[slot]; }
+  Value& storage(size_t slot) { return values_[slot]; }
   // Number of indexes an attribute has: one past the highest its table rows address (16 for most
   // per-axis attributes, 60 for per-table ones).
   static int extent(int key);

@@ -13,6 +13,10 @@ struct ListTimes {
   TDateTime Start = 0;  // row 1's date and time; 0 when it could not be read
   TDateTime End = 0;    // row n's; 0 when it, or row 1's, could not be read
   double Step = 0;      // days between two points: |End - Start| / n
+
+  // The time of point `index` (from 0), reckoned from the start each time: a step added per point
+  // drifts by a millisecond within a few thousand points.
+  TDateTime PointTime(int index) const { return Start + index * Step; }
 };
 
 // Reads the times of rows 1 and n (DATE, a blank, TIME). A time that cannot be read shows the

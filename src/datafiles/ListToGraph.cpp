@@ -64,7 +64,6 @@ TfrmGraph* ListToGraph::btnToGraphClick() {
 
   const float null = static_cast<float>(chart.NullDataValueY());
   YExtremes extremes;
-  TDateTime t = times.Start;
   for (int i = 1; i <= n; ++i) {
     if (!progress) break;
     progress->ProgressBar1->setValue(i);
@@ -72,8 +71,8 @@ TfrmGraph* ListToGraph::btnToGraphClick() {
     clock_.ProcessMessages();
     // A window closed meanwhile ends the conversion at this row.
     if (!source || !grid || !graph) break;
+    const TDateTime t = times.PointTime(i - 1);
     for (int s = 0; s < 3; ++s) {
-      if (s == 0 && i > 1) t += times.Step;
       chart.SetXDataII(s, i - 1, t);
       const ListValue value = ReadListValue(grid->Cell(kValueColumns[s], i));
       if (value.What == ListValue::Null) {

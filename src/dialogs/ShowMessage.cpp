@@ -20,6 +20,15 @@ void ShowMessage(const QString& text) {
   box.exec();
 }
 
+void CloseMessageBoxes() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(window);
+    if (!box || !box->isVisible()) continue;
+    // A box without an answer for Esc refuses to close; it is ended with no button chosen.
+    if (!box->close()) box->done(-1);
+  }
+}
+
 ShowMessageHandler SetShowMessageHandler(ShowMessageHandler handler) {
   ShowMessageHandler previous = std::move(messageHandler());
   messageHandler() = std::move(handler);

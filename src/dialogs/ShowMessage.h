@@ -7,6 +7,11 @@
 
 void ShowMessage(const QString& text);
 
+// Closes every message box that is up (this program's, the standard error box, any other), each
+// as its Esc key would: the code that showed it goes on as after that answer. For a close that
+// cannot wait for a person.
+void CloseMessageBoxes();
+
 using ShowMessageHandler = std::function<void(const QString& text)>;
 // Installs a replacement (empty restores the real box); returns the previous one.
 ShowMessageHandler SetShowMessageHandler(ShowMessageHandler handler);

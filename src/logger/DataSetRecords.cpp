@@ -64,11 +64,11 @@ DecodedDataSet DecodeDataSet(const uint8_t* image, size_t size, size_t firstReco
   count = std::min(count, fits);
   set.Records.reserve(count);
 
-  const double step = intervalSeconds / 86400.0;
-  TDateTime time = start;
   ExtremeTracker rh, temperature, dewPoint;
   for (size_t k = 0; k < count; ++k) {
     const uint8_t* r = image + firstRecord + 4 * k;
+    // Counted from the start in whole seconds for each record: a step added per record drifts.
+    const TDateTime time = IncSecond(start, static_cast<qint64>(k) * intervalSeconds);
     DataSetRecord record;
     record.Time = time;
     record.RH = RecordValue(r[0], r[1]);
@@ -83,7 +83,6 @@ DecodedDataSet DecodeDataSet(const uint8_t* image, size_t size, size_t firstReco
     }
     if (record.TemperatureValid) temperature.Take(record.Temperature, time);
     set.Records.push_back(record);
-    time += step;
   }
   set.Extremes = {rh.Max(), rh.Min(), temperature.Max(), temperature.Min(), dewPoint.Max(), dewPoint.Min()};
   return set;

@@ -50,7 +50,8 @@ bool TemperatureInRange(float temperature);
 float DewPointOf(float rh, float temperature, char unit);
 
 // Decodes `recordCount` records from `image` at `firstRecord`, the first at `start`, the next ones
-// `intervalSeconds` apart. Records that would lie beyond `size` are not decoded.
+// `intervalSeconds` apart: record k (from 0) at `start` + k × `intervalSeconds`, exact to the
+// second. Records that would lie beyond `size` are not decoded.
 DecodedDataSet DecodeDataSet(const uint8_t* image, size_t size, size_t firstRecord, int recordCount,
                              TDateTime start, int intervalSeconds, char unit);
 

@@ -154,19 +154,18 @@ TfrmDataLogger* LoggerCommands::ShowDataLoggerWindow(int setListMargin, bool tak
 }
 
 bool LoggerCommands::DecodeMemoryImage() {
+  const ImageVerdict verdict = DecodeIntoTable();
+  if (verdict == ImageVerdict::SetDoesNotFit) ShowReadError();
+  return verdict == ImageVerdict::Decoded;
+}
+
+ImageVerdict LoggerCommands::DecodeIntoTable() {
   TDataSetTable& table = records_.DataSetTable;
   DecodedSets sets;
-  switch (
-      DecodeImageSets(table.MemoryImage.data(), table.MemoryImage.size(), services_.Main.Time.Now(), sets)) {
-    case ImageVerdict::SetCountOutOfRange:
-      return false;
-    case ImageVerdict::SetDoesNotFit:
-      ShowReadError();
-      table.MemoryImage.clear();
-      return false;
-    case ImageVerdict::Decoded:
-      break;
-  }
+  const ImageVerdict verdict =
+      DecodeImageSets(table.MemoryImage.data(), table.MemoryImage.size(), services_.Main.Time.Now(), sets);
+  if (verdict == ImageVerdict::SetDoesNotFit) table.MemoryImage.clear();
+  if (verdict != ImageVerdict::Decoded) return verdict;
   table.Count = static_cast<int>(sets.RecordCount.size());
   table.StartTime = std::move(sets.StartTime);
   table.Interval = std::move(sets.Interval);
@@ -177,7 +176,7 @@ bool LoggerCommands::DecodeMemoryImage() {
   table.ImageCopy = table.MemoryImage;
   table.MemoryImage.clear();
   if (TfrmDataLogger* window = records_.OpenWindows.DataLogger) window->FillSetList();
-  return true;
+  return verdict;
 }
 
 void LoggerCommands::DataLogger1Click() {
@@ -192,6 +191,13 @@ void LoggerCommands::DataLogger1Click() {
   }
 
   ExclusiveExchange::Hold hold = exchange.Acquire();
+  // The box waits for a person, and the link must not wait with it: it comes once the port is
+  // given back. A close asked for meanwhile goes first.
+  if (TakeMemory(window) && !exchange.CloseRequested()) ShowReadError();
+}
+
+bool LoggerCommands::TakeMemory(const QPointer<TfrmDataLogger>& window) {
+  TDataSetTable& table = records_.DataSetTable;
   // The meter resends a block after the last 'n' of a failed download; none of it may reach the
   // receive handler. Every way out gives the timer and the handler back.
   PortTakeOver takeOver(
@@ -200,20 +206,30 @@ void LoggerCommands::DataLogger1Click() {
        TakeOverPlan::DetachHandler,
        {{GiveBackStep::PurgeInput}, {GiveBackStep::StartTimer}, {GiveBackStep::AttachHandler}}});
   // The receive handler's re-handshake has the port: the link is being made again.
-  if (!takeOver.Held()) return;
+  if (!takeOver.Held()) return false;
   table.HasData = false;
 
-  DownloadEnd end;
-  try {
-    end = Download();
-  } catch (...) {
-    // The meter went away: what came is kept as after a failed download, and the port's own
-    // error (a silent abort) ends the command.
+  // What came is kept as after a failed download, however the download ends.
+  const auto keepWhatCame = [this] {
     try {
       const QString folder = TemporaryFolder();
       if (QFileInfo(folder).isDir() || QDir().mkdir(folder)) WriteTemporaryFile(folder);
     } catch (...) {
     }
+  };
+  DownloadEnd end;
+  try {
+    end = Download();
+  } catch (const EAbort&) {
+    // A port error is the meter gone (the line hung up, the meter switched off or unplugged): the
+    // user is told as after three bad blocks, once the port has been given back on the way out.
+    keepWhatCame();
+    return true;
+  } catch (const EComError&) {
+    keepWhatCame();
+    return true;
+  } catch (...) {
+    keepWhatCame();
     throw;
   }
 
@@ -221,15 +237,19 @@ void LoggerCommands::DataLogger1Click() {
   if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) throw std::runtime_error(folder.toStdString());
   WriteTemporaryFile(folder);
 
-  if (end == DownloadEnd::ThirdError) {
-    // Without a word the window would go on showing the previous data as if this download had
-    // brought it.
-    ShowReadError();
-  } else if (end == DownloadEnd::Complete && window && DecodeMemoryImage()) {
-    window->ShowDataSet(0);
-    table.HasData = true;
+  // Without a word the window would go on showing the previous data as if this download had
+  // brought it.
+  bool readError = end == DownloadEnd::ThirdError;
+  if (end == DownloadEnd::Complete && window) {
+    const ImageVerdict verdict = DecodeIntoTable();
+    readError = verdict == ImageVerdict::SetDoesNotFit;
+    if (verdict == ImageVerdict::Decoded) {
+      window->ShowDataSet(0);
+      table.HasData = true;
+    }
   }
   takeOver.Finish();
+  return readError;
 }
 
 LoggerCommands::DownloadEnd LoggerCommands::Download() {

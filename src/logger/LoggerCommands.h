@@ -3,11 +3,13 @@
 // turns a memory image into the data-set table, and the collection files (*.REC). The main window
 // owns one of these and forwards its command handler here; the Open and Save commands call the
 // collection files' part.
+#include <QPointer>
 #include <QString>
 
 #include "LoggerServices.h"
 
 class TfrmDataLogger;
+enum class ImageVerdict;
 
 // The longest collection file opened: the meter's 24-bit address space.
 constexpr qint64 kMaxCollectionFileSize = 16 * 1024 * 1024;
@@ -35,6 +37,11 @@ class LoggerCommands {
 
  private:
   enum class DownloadEnd { Complete, ThirdError, Stopped };
+  // The port taken from the link, the memory downloaded, kept and decoded into the window, and
+  // the port given back; true when the user is to be told that the meter could not be read.
+  bool TakeMemory(const QPointer<TfrmDataLogger>& window);
+  // DecodeMemoryImage without its message.
+  ImageVerdict DecodeIntoTable();
   // The exchange itself, from 'c' to the last block, with its progress window; port errors go
   // to the caller.
   DownloadEnd Download();

@@ -308,7 +308,6 @@ void TfrmDataLogger::ShowDataSet(int n) {
 
   const TDateTime start = table.StartTime[n];
   const int count = table.RecordCount[n];
-  const double step = table.Interval[n] / 86400.0;
   const QString unit(QLatin1Char(table.Unit[n]));
   const DecodedDataSet set = DecodeDataSet(table.ImageCopy.data(), table.ImageCopy.size(),
                                            static_cast<size_t>(table.StartOffset[n]) + 14, count, start,
@@ -325,7 +324,7 @@ void TfrmDataLogger::ShowDataSet(int n) {
   progress->ProgressBar1->setRange(0, count);
   progress->ProgressBar1->setValue(0);
   chart.SetManualMinX(start);
-  chart.SetManualMaxX(start + count * step);
+  chart.SetManualMaxX(IncSecond(start, static_cast<qint64>(count) * table.Interval[n]));
   chart.SetYAxisLabel(unit);
   state.setUsingXDataII(1);
   state.setDateTimeMode(sgVBDateTime);
@@ -337,15 +336,16 @@ void TfrmDataLogger::ShowDataSet(int n) {
   // The bar is painted at once each time it moves; ten steps show the progress as well as
   // sixteen thousand would.
   const int barStep = std::max(1, count / 10);
-  double day = -1;
+  TDateTime day = std::nan("");
   QString date;
   for (int k = 0; k < static_cast<int>(set.Records.size()); ++k) {
     if (k % barStep == 0) progress->ProgressBar1->setValue(k);
     const DataSetRecord& r = set.Records[k];
     const int row = k + 1;
-    // A set spans few days: each date is written once.
-    if (std::floor(r.Time) != day) {
-      day = std::floor(r.Time);
+    // A set spans few days: each date is written once. The day is the one the date is written
+    // for, so a record at midnight cannot keep the day before.
+    if (const TDateTime recordDay = DateOf(r.Time); recordDay != day) {
+      day = recordDay;
       date = FormatShortDate(r.Time);
     }
     Grid1->SetCell(0, row, QString::number(row));

@@ -93,10 +93,12 @@ void TfrmGraph::AddRealTimePoint(TDateTime time, const RealTimeSample& rh, const
     const float y = bad ? static_cast<float>(null) : samples[s]->Value;
     if (!chart.SetXDataII(s, plot.PointCount, time) || !chart.SetYData(s, plot.PointCount, y)) break;
   }
-  ++plot.PointCount;
+  const int written = plot.PointCount++;
 
   if (time >= chart.ManualMaxX()) chart.SetManualMaxX(chart.ManualMaxX() + plot.XSpan);
-  RedrawChart(chart);
+  // Only the new point is drawn onto the chart: a sample costs the same however many the chart
+  // holds. After a roll, or whatever else moved the points, the chart is made again in full.
+  chart.DrawAddedPoint(written);
 }
 
 void TfrmGraph::PESGraph1ZoomIn() { host_.SetUndoZoomEnabled(true); }

@@ -312,6 +312,21 @@ bool ParseTimeToEnd(Cursor& c, qint64& msOfDay) {
   return false;
 }
 
+// `t` as its day and the milliseconds since that day's midnight, rounded to the millisecond; false
+// for NaN, infinity or a value outside the range.
+bool SplitDayAndMs(TDateTime t, qint64& day, qint64& ms) {
+  if (!std::isfinite(t) || t < kMinDateTime || t >= kMaxDateTimeExclusive) return false;
+  const double whole = std::trunc(t);
+  day = static_cast<qint64>(whole);
+  ms = std::llround(std::fabs(t - whole) * kMsPerDay);
+  if (ms >= kMsPerDay) {
+    // Rounded up to the next midnight, whichever side of the epoch.
+    ms -= kMsPerDay;
+    day += 1;
+  }
+  return day < static_cast<qint64>(kMaxDateTimeExclusive);
+}
+
 TDateTime FromDayAndMs(qint64 day, qint64 msOfDay) {
   const double fraction = static_cast<double>(msOfDay) / kMsPerDay;
   // Before the epoch the fraction still counts forward from the day's midnight.
@@ -342,16 +357,8 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 }
 
 bool DecodeDateTime(TDateTime t, DateTimeParts& parts) {
-  if (!std::isfinite(t) || t < kMinDateTime || t >= kMaxDateTimeExclusive) return false;
-  const double whole = std::trunc(t);
-  qint64 day = static_cast<qint64>(whole);
-  qint64 ms = std::llround(std::fabs(t - whole) * kMsPerDay);
-  if (ms >= kMsPerDay) {
-    // Rounded up to the next midnight, whichever side of the epoch.
-    ms -= kMsPerDay;
-    day += 1;
-  }
-  if (day >= static_cast<qint64>(kMaxDateTimeExclusive)) return false;
+  qint64 day = 0, ms = 0;
+  if (!SplitDayAndMs(t, day, ms)) return false;
   const QDate date = QDate::fromJulianDay(kJulianDayOfEpoch + day);
   if (!date.isValid()) return false;
   parts.Year = date.year();
@@ -362,6 +369,23 @@ bool DecodeDateTime(TDateTime t, DateTimeParts& parts) {
   parts.Second = static_cast<int>(ms / 1000 % 60);
   parts.MSec = static_cast<int>(ms % 1000);
   return true;
+}
+
+TDateTime IncSecond(TDateTime t, qint64 seconds) {
+  qint64 day = 0, ms = 0;
+  if (!SplitDayAndMs(t, day, ms)) return t + static_cast<double>(seconds) / 86400.0;
+  // Milliseconds on one line through the epoch (the day's milliseconds count forward from its
+  // midnight on both sides of it), split back with the day rounded down.
+  const qint64 total = day * kMsPerDay + ms + seconds * 1000;
+  qint64 newDay = total / kMsPerDay;
+  if (total % kMsPerDay < 0) --newDay;
+  return FromDayAndMs(newDay, total - newDay * kMsPerDay);
+}
+
+TDateTime DateOf(TDateTime t) {
+  qint64 day = 0, ms = 0;
+  if (!SplitDayAndMs(t, day, ms)) return std::numeric_limits<double>::quiet_NaN();
+  return static_cast<double>(day);
 }
 
 TDateTime DateTimeFromQt(const QDateTime& dt) {

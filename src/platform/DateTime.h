@@ -25,6 +25,15 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute 
                          int msec = 0);
 // Rounds to the nearest millisecond; false for NaN, infinity or a value outside the range.
 bool DecodeDateTime(TDateTime t, DateTimeParts& parts);
+// `t` moved by whole seconds. The sum is made in milliseconds and turned into a day count once, so
+// the n-th of a run of steps lands on its second as surely as the first: adding a day fraction
+// step by step drifts by a millisecond within a few thousand steps. A `t` outside the range is moved
+// by day fractions.
+TDateTime IncSecond(TDateTime t, qint64 seconds);
+// Midnight of the day whose date the formatting writes for `t` (which rounds the time to the
+// millisecond, so a time a hair before midnight already has the next day's date); NaN for a `t`
+// outside the range.
+TDateTime DateOf(TDateTime t);
 
 // Local date and time <-> TDateTime. An invalid QDateTime gives 0; a TDateTime outside the range
 // gives an invalid QDateTime.

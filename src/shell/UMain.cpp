@@ -584,6 +584,8 @@ void TfrmMain::EnableExchangeCommands(bool enabled) {
 }
 
 void TfrmMain::CloseOnSignal() {
+  // A box waiting for a person would hold the close until someone came.
+  CloseMessageBoxes();
   if (exchange_.Busy()) {
     exchange_.RequestClose();
     return;

@@ -17,7 +17,10 @@
 #include <QTabWidget>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "ChartFixture.h"
 #include "ChartPrintDialog.h"
@@ -26,6 +29,7 @@
 #include "NumberFormat.h"
 #include "QtPrinters.h"
 #include "RecordedBoxes.h"
+#include "SubsetCurve.h"
 #include "TestHome.h"
 
 namespace {
@@ -85,6 +89,78 @@ TEST_F(ChartTest, DrawsItsThreeCurvesTheGapAtANullValueAndTheCursorLine) {
   EXPECT_GT(CountTinted(image, QRect(QPoint(top.x() - 1, top.y()), QPoint(top.x() + 1, bottom.y())),
                         QColor(0, 0, 255)),
             (bottom.y() - top.y()) / 2);
+}
+
+// Where points outnumber pixels the series are thinned as they are drawn. Thinned or drawn point by
+// point, every pixel column of the graph area must show the line between the same extremes.
+TEST_F(ChartTest, ThinnedSeriesShowTheSameExtremesInEveryPixelColumn) {
+  const int kPoints = 16000;
+  auto noise = [](int p) { return static_cast<float>(20 + 15 * std::sin(p / 400.0) + (p * 7919 % 13) - 6); };
+  struct Case {
+    const char* name;
+    std::function<float(int)> y;
+    double zoomFrom = 0, zoomTo = 0;  // seconds; none when equal
+  } cases[] = {
+      {"noise", noise},
+      {"lone spikes", [](int p) { return p % 97 == 0   ? 45.0f
+                                         : p % 89 == 0 ? -5.0f
+                                                       : 20.0f; }},
+      {"beyond the Y range", [](int p) { return static_cast<float>(20 + 90 * std::sin(p / 150.0)); }},
+      {"gaps", [&](int p) { return p % 50 == 0 || (p / 700) % 5 == 3 ? 999.9f : noise(p); }},
+      {"zoomed in", noise, 1000, 1400},
+  };
+  using Columns = std::vector<std::pair<int, int>>;  // per pixel column: top and bottom row, -1 for none
+  auto extremes = [&](bool thinned) {
+    for (QwtPlotItem* item : chart.Plot()->itemList(QwtPlotItem::Rtti_PlotCurve))
+      static_cast<SubsetCurve*>(item)->SetThinned(thinned);
+    const QImage image = Picture(chart);
+    const QRect canvas =
+        chart.Plot()->canvas()->geometry().translated(chart.Plot()->pos()).adjusted(3, 3, -3, -3);
+    Columns columns;
+    for (int x = canvas.left(); x <= canvas.right(); ++x) {
+      int top = -1, bottom = -1;
+      for (int y = canvas.top(); y <= canvas.bottom(); ++y) {
+        // Any tint of the series' red, however faint: a line thinner than a pixel shows too.
+        const QRgb c = image.pixel(x, y);
+        if (qRed(c) - (qGreen(c) + qBlue(c)) / 2 < 40) continue;
+        if (top < 0) top = y;
+        bottom = y;
+      }
+      columns.emplace_back(top, bottom);
+    }
+    return columns;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Configure(kPoints, kPoints * 0.25);
+    for (int p = 0; p < kPoints; ++p) Put(p, p * 0.25, 999.9f, c.y(p), 999.9f);
+    RedrawChart(chart);
+    if (c.zoomFrom != c.zoomTo) chart.ZoomIn(QRectF(QPointF(At(c.zoomFrom), -10), QPointF(At(c.zoomTo), 50)));
+    const auto thinned = extremes(true), pointByPoint = extremes(false);
+    ASSERT_EQ(thinned.size(), pointByPoint.size());
+    // Smoothing may move a line's tip by a pixel or two, and the fringe of a steep line into the
+    // next column: each drawing's line in a column lies within the other's in that column and its
+    // two neighbours, give or take those pixels.
+    const int kNear = 3;
+    auto within = [&](const Columns& a, const Columns& b, const char* what) {
+      for (size_t x = 1; x + 1 < a.size(); ++x) {
+        if (a[x].first < 0) continue;
+        int top = INT_MAX, bottom = INT_MIN;
+        for (size_t n = x - 1; n <= x + 1; ++n) {
+          if (b[n].first < 0) continue;
+          top = std::min(top, b[n].first);
+          bottom = std::max(bottom, b[n].second);
+        }
+        EXPECT_GE(a[x].first, top - kNear) << what << " column " << x;
+        EXPECT_LE(a[x].second, bottom + kNear) << what << " column " << x;
+      }
+    };
+    within(thinned, pointByPoint, "thinned");
+    within(pointByPoint, thinned, "point by point");
+    int columnsWithLine = 0;
+    for (const auto& column : pointByPoint) columnsWithLine += column.first >= 0;
+    EXPECT_GT(columnsWithLine, static_cast<int>(thinned.size()) / 4);
+  }
 }
 
 // A chart with curves shows the legend of its series, also when its curves came after a time with

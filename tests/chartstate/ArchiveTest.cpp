@@ -206,6 +206,34 @@ TEST(ArchiveRoundTrip, TrailingBytesAreIgnored) {
   EXPECT_EQ(store(chart), store(reference));
 }
 
+// The archive is sized before it is written into memory taken once: the size must be the very
+// archive that an unsized writer produces, whatever the chart holds.
+TEST(ArchiveSize, TheSizeFoundBeforeWritingIsTheArchiveAWriterGrowsToAndNoByteMore) {
+  std::vector<ChartState> charts(3);
+  charts[1] = variedChart(41);
+  charts[2] = variedChart(42);
+  ChartState& odd = charts[2];
+  // The three longer length forms of a string, records cut short and too long, a big data array.
+  odd.setMainTitle(std::u16string(0xFF, u'\u00e9'));
+  odd.setSubTitle(std::u16string(0xFFFE, u'x'));
+  odd.at<Record>(KV527_ATTR(Property3127)) = Record(5, 0x11);
+  odd.at<Record>(KV527_ATTR(ScaleSymbols)) = Record(100, 0x22);
+  odd.XDataII().assign(100000, 45000.5);
+  odd.SubsetLabels().items = {u"", std::u16string(300, u'y'), u"td"};
+
+  for (const ChartState& chart : charts) {
+    ArchiveWriter grown;
+    writeArchive(chart, grown);
+    const size_t size = storedSize(chart);
+    EXPECT_EQ(size, grown.bytes.size());
+    EXPECT_EQ(store(chart), grown.bytes);
+    // A wrong size is an error, never a write past the memory or a short archive.
+    Bytes buffer(size + 1);
+    EXPECT_THROW(store(chart, buffer.data(), size - 1), std::logic_error);
+    EXPECT_THROW(store(chart, buffer.data(), size + 1), std::logic_error);
+  }
+}
+
 TEST(ArchiveCut, ACutAnywhereFailsAndKeepsWhatWasReadBeforeIt) {
   const ChartState source = variedChart(31);
   const Bytes a = store(source);

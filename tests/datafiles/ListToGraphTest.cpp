@@ -209,6 +209,25 @@ TEST_F(ListToGraphTest, TenRowsGivePointsEveryFiftyFourSecondsAndTheRangeTheyCal
   EXPECT_TRUE(boxes.Messages.isEmpty());
 }
 
+// Point i lies at the first time plus i steps, to the millisecond, however long the list.
+TEST_F(ListToGraphTest, PointsOfALongListKeepTheirSpacing) {
+  // 6,000 rows whose first and last times make the step 7 s.
+  std::vector<Row> rows(6000, Row{"", "50.0", "25.0", "OL"});
+  rows.front().time = "10:00:00";
+  rows.back().time = "21:40:00";
+  MakeList(rows);
+  TfrmGraph* graph = command.btnToGraphClick();
+  ASSERT_TRUE(graph);
+  PESGraph& chart = *graph->PESGraph1;
+  int wrong = 0;
+  for (int p = 0; p < 6000; ++p) {
+    const int s = 10 * 3600 + 7 * p;
+    const QString want = QString::asprintf("%02d:%02d:%02d.000", s / 3600, s / 60 % 60, s % 60);
+    wrong += DateTimeToQt(chart.XDataII(0, p)).toString(QStringLiteral("HH:mm:ss.zzz")) != want;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(ListToGraphTest, RowsRunForwardFromTheFirstTimeWhateverTheLastAndOverloadsAloneDrawNothing) {
   std::vector<Row> rows = TenRows();
   for (Row& r : rows) r = {r.time, "OL", "OL", "OL"};

@@ -1,9 +1,10 @@
 // The memory download against the simulated meter with the real serial port: memories of 4, 5
 // and 1,024 blocks, blocks sent again after a bad checksum or a short send, three errors ending a
-// long download, a meter that hangs up in the middle, and no meter at all. After each the link
-// comes back by itself.
+// long download, a meter that hangs up or is killed in the middle, and no meter at all. After
+// each the link comes back by itself.
 #include <QAction>
 #include <QTest>
+#include <QTimer>
 
 #include "LoggerCommands.h"
 #include "MainWindowWithMeter.h"
@@ -137,6 +138,13 @@ TEST_F(Download, ThirdErrorEndsEvenALongDownloadAndSaysSo) {
     f.badChecksumBlocks = {{100, 1}, {300, 1}, {600, 1}};
   });
   Connect(meter);
+  // While the box waits for a person the link is the meter's again: live frames come and are
+  // acknowledged.
+  bool framesWhileShown = false;
+  Boxes.WhileShown = [&] {
+    const int acks = meter.Status().acks;
+    framesWhileShown = RunUntil([&] { return meter.Status().acks > acks + 2; });
+  };
   RunDataLogger();
 
   EXPECT_EQ(Heard(meter, "n", 3), 3);
@@ -144,29 +152,52 @@ TEST_F(Download, ThirdErrorEndsEvenALongDownloadAndSaysSo) {
   EXPECT_FALSE(Records.DataSetTable.HasData);
   EXPECT_EQ(Records.DataSetTable.Count, 0);
   EXPECT_EQ(Boxes.Messages, QStringList{QString::fromUtf8(kReadErrorText)});
+  EXPECT_TRUE(framesWhileShown);
   ExpectLinkGivenBack();
   ExpectLinkComesBack(meter);
 }
 
-TEST_F(Download, MeterHangingUpLeavesAClearStateAndNoHang) {
-  const Bytes memory = MemoryEndingAt(65535);
-  kv527sim::SimulatedMeter& meter =
-      StartLoggingMeter(memory, [](kv527sim::Faults& f) { f.hangUpAfterBlock = 40; });
-  Connect(meter);
-  RunDataLogger();
+// The line hung up, or the meter's program killed, in the middle of a download: the user is told
+// as after three bad blocks, the port is given back before the box comes, and the link then finds
+// the meter gone as it does for any hang-up.
+TEST_F(Download, MeterGoingAwayEndsItWithTheReadError) {
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "meter killed" : "line hung up");
+    const Bytes memory = MemoryEndingAt(65535);
+    kv527sim::SimulatedMeter& meter = StartLoggingMeter(memory, [killed](kv527sim::Faults& f) {
+      if (!killed) f.hangUpAfterBlock = 40;
+    });
+    Connect(meter);
+    // Looked at between blocks, when the download lets messages through.
+    QTimer killer;
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+      if (Answered(meter, "y") < 40) return;
+      killer.stop();
+      meter.Stop();
+    });
+    if (killed) killer.start(5);
+    bool givenBackWhileShown = false;
+    Boxes.WhileShown = [&] {
+      givenBackWhileShown = Main->ThTimer1->isActive() && Main->Comm2.HasOnRxChar() &&
+                            !Records.MeterLink.PortTakenOver && !Records.OpenWindows.DownloadProgress;
+    };
+    Boxes.Messages.clear();
+    RunDataLogger();
 
-  EXPECT_TRUE(meter.Status().hungUp);
-  EXPECT_FALSE(Records.DataSetTable.HasData);
-  EXPECT_EQ(Records.DataSetTable.Count, 0);
-  // What came before the line went dead is kept, as after a failed download.
-  const QByteArray kept = TemporaryFile();
-  EXPECT_GE(kept.size(), 64);
-  EXPECT_EQ(kept, Downloaded(memory, kept.size() / 64));
-  EXPECT_TRUE(Boxes.Messages.isEmpty());
-  EXPECT_TRUE(Boxes.Errors.isEmpty());
-  ExpectLinkGivenBack();
-  // The link then finds the meter gone as it does for any hang-up.
-  EXPECT_TRUE(RunUntil([this] { return !Records.MeterLink.Connected; }));
+    EXPECT_EQ(meter.Status().hungUp, !killed);
+    EXPECT_FALSE(Records.DataSetTable.HasData);
+    EXPECT_EQ(Records.DataSetTable.Count, 0);
+    // What came before the line went dead is kept, as after a failed download.
+    const QByteArray kept = TemporaryFile();
+    EXPECT_GE(kept.size(), 64 * 40);
+    EXPECT_EQ(kept, Downloaded(memory, kept.size() / 64));
+    EXPECT_EQ(Boxes.Messages, QStringList{QString::fromUtf8(kReadErrorText)});
+    EXPECT_TRUE(givenBackWhileShown);
+    EXPECT_TRUE(Boxes.Errors.isEmpty());
+    ExpectLinkGivenBack();
+    EXPECT_TRUE(RunUntil([this] { return !Records.MeterLink.Connected; }));
+    Main.reset();
+  }
 }
 
 TEST_F(Download, WithoutAMeterTheWindowOpensAndTheUserIsTold) {

@@ -89,6 +89,103 @@ TEST_F(DataLoggerWindow, YRangeFollowsTheExtremesOrKeepsTheSettings) {
     for (int p = 0; p < 4; ++p) EXPECT_EQ(Y(s, p), null_);
 }
 
+// Calendar arithmetic in whole seconds, apart from the program's own: days since 1970-01-01 to
+// year, month and day (the proleptic Gregorian calendar, by eras of 400 years).
+struct CivilTime {
+  int64_t seconds;  // since 1970-01-01 00:00
+
+  static int64_t DaysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+  }
+  static CivilTime At(int y, int m, int d, int hh, int nn, int ss) {
+    return {DaysFromCivil(y, m, d) * 86400 + hh * 3600 + nn * 60 + ss};
+  }
+  CivilTime Plus(int64_t s) const { return {seconds + s}; }
+  // dd/MM/yyyy and HH:mm:ss, as an English (British) user reads them.
+  QString Date() const {
+    const int64_t z = seconds / 86400 + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t y = yoe + era * 400 + (m <= 2);
+    return QString::asprintf("%02d/%02d/%04d", int(d), int(m), int(y));
+  }
+  QString Time() const {
+    const int64_t s = seconds % 86400;
+    return QString::asprintf("%02d:%02d:%02d", int(s / 3600), int(s / 60 % 60), int(s % 60));
+  }
+};
+
+// Every record of long sets and of sets that cross midnight, in every place its time is shown,
+// against the calendar worked out in whole seconds.
+TEST_F(DataLoggerWindow, EveryRecordShowsItsOwnDateAndSecond) {
+  struct Case {
+    std::array<uint8_t, 6> startBcd;
+    CivilTime start;
+    int interval;
+    int records;
+    int midnights;  // records that fall on midnight
+  };
+  const Case cases[] = {
+      {{0x24, 0x03, 0x15, 0x23, 0x00, 0x00}, CivilTime::At(2024, 3, 15, 23, 0, 0), 1, 6000, 1},
+      // Record 3,104 at 15:50:35.
+      {{0x24, 0x03, 0x15, 0x14, 0x07, 0x09}, CivilTime::At(2024, 3, 15, 14, 7, 9), 2, 6000, 0},
+      {{0x24, 0x03, 0x15, 0x22, 0x00, 0x00}, CivilTime::At(2024, 3, 15, 22, 0, 0), 2, 6000, 1},
+      // Midnight at record 3,001, into a leap day.
+      {{0x24, 0x02, 0x28, 0x18, 0x10, 0x00}, CivilTime::At(2024, 2, 28, 18, 10, 0), 7, 6000, 1},
+      {{0x24, 0x03, 0x15, 0x14, 0x07, 0x00}, CivilTime::At(2024, 3, 15, 14, 7, 0), 60, 6000, 4},
+      {{0x23, 0x12, 0x31, 0x23, 0x59, 0x58}, CivilTime::At(2023, 12, 31, 23, 59, 58), 1, 5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.interval << " s from " << c.start.Date().toStdString() << " "
+                                    << c.start.Time().toStdString());
+    SetSpec set;
+    set.start = c.startBcd;
+    set.intervalMinutes = static_cast<uint8_t>(c.interval / 60);
+    set.intervalSeconds = static_cast<uint8_t>((c.interval % 60 / 10) << 4 | c.interval % 10);
+    // One %RH maximum, late in the set, to see the extremes' time.
+    const int peak = c.records * 3 / 5;
+    for (int k = 0; k < c.records; ++k) set.records.push_back(Record(k == peak ? 900 : 500, 250));
+    Show({set});
+    TStringGrid& grid = *Window()->Grid1;
+    ASSERT_EQ(grid.RowCount(), c.records + 1);
+
+    int wrongDates = 0, wrongTimes = 0, wrongPoints = 0, midnights = 0;
+    for (int k = 0; k < c.records; ++k) {
+      const CivilTime want = c.start.Plus(int64_t{k} * c.interval);
+      midnights += want.Time() == QLatin1String("00:00:00");
+      wrongDates += grid.Cell(1, k + 1) != want.Date();
+      wrongTimes += grid.Cell(2, k + 1) != want.Time();
+      // The chart takes its X values as local date and time.
+      const QDateTime x = DateTimeToQt(Chart().XDataII(0, k));
+      wrongPoints += x.toString(QStringLiteral("dd/MM/yyyy")) != want.Date() ||
+                     x.toString(QStringLiteral("HH:mm:ss.zzz")) != want.Time() + QLatin1String(".000");
+    }
+    EXPECT_EQ(wrongDates, 0) << "dates";
+    EXPECT_EQ(wrongTimes, 0) << "times";
+    EXPECT_EQ(wrongPoints, 0) << "chart points";
+    EXPECT_EQ(midnights, c.midnights);
+
+    const CivilTime peakTime = c.start.Plus(int64_t{peak} * c.interval);
+    EXPECT_EQ(Window()->lblT1MAX->text(), peakTime.Time() + "\t90.0");
+    grid.SetRow(peak + 1);
+    Window()->Grid1Click();
+    EXPECT_EQ(QString::fromStdU16String(Chart().State().VertLineAnnotationText().items.at(0)),
+              peakTime.Time() + " T:90.0");
+    EXPECT_EQ(DateTimeToQt(Chart().ManualMaxX()).toString(QStringLiteral("HH:mm:ss.zzz")),
+              c.start.Plus(int64_t{c.records} * c.interval).Time() + ".000");
+  }
+}
+
 TEST_F(DataLoggerWindow, ClickOnARecordMovesAndLabelsTheCursorLine) {
   Show({Records_({Record(400, 200), Record(410, 210), Record(420, 220)})});
   const auto& state = Chart().State();

@@ -68,6 +68,48 @@ TEST_F(Download, TemporaryFolderThatCannotBeMadeIsReportedAndThePortComesBack) {
   EXPECT_EQ(Records.OpenWindows.DownloadProgress, nullptr);
 }
 
+// Each way a download can fail to bring a readable memory tells the user once, and only after the
+// port is the link's again: the box waits for a person, the link must not wait with it.
+TEST_F(Download, ReadErrorIsToldOnceThePortIsGivenBack) {
+  SetSpec untagged;
+  untagged.tag = 0x00;
+  untagged.records = {Record(500, 250)};
+  struct Case {
+    const char* what;
+    Image memory;
+    std::function<void(FakeDevice&, FakeLoggingMeter&)> fault;
+  } cases[] = {
+      {"third bad block", TwoSets(),
+       [](FakeDevice&, FakeLoggingMeter& m) {
+         m.BadOnce = {{2, 3}};
+       }},
+      {"meter gone mid-way", TwoSets(),
+       [this](FakeDevice& d, FakeLoggingMeter&) { Clock.After(1300, [&d] { d.Vanish(); }); }},
+      {"memory that does not decode", BuildImage({untagged}), [](FakeDevice&, FakeLoggingMeter&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeDevice& device = Devices.Add(c.what);
+    FakeLoggingMeter memory(device, c.memory);
+    c.fault(device, memory);
+    Port.SetActive(false);
+    Port.SetDeviceName(device.Path());
+    Port.SetActive(true);
+    Boxes.Messages.clear();
+    bool givenBack = false;
+    Boxes.WhileShown = [&] {
+      givenBack = Host.RxAttached && Host.TimerEnabled && !Records.MeterLink.PortTakenOver &&
+                  Records.OpenWindows.DownloadProgress == nullptr;
+    };
+    RunDataLogger();
+    EXPECT_EQ(Boxes.Messages, QStringList{QString::fromUtf8(kReadErrorText)});
+    EXPECT_TRUE(givenBack);
+    EXPECT_TRUE(Boxes.Errors.isEmpty());
+    EXPECT_FALSE(Records.DataSetTable.HasData);
+    EXPECT_FALSE(Exchange.Busy());
+  }
+}
+
 // While the download runs (in its one-second pause, and between blocks) every way in is refused,
 // and the download ends as if nobody had tried.
 TEST_F(Download, NothingReentersIt) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <cmath>
 
 #include "ChartFixture.h"
 #include "GraphCommands.h"
@@ -115,6 +117,29 @@ TEST_F(RealTimeGraphTest, TheSampleAfterTheFullChartRollsAHundredPointsOut) {
   EXPECT_EQ(chart.ManualMinX(), t0 + 100 * kSecond);
   // The places the roll freed are not drawn.
   for (int p = 4900; p < 5000; ++p) EXPECT_EQ(chart.YData(0, p), 999.9f) << p;
+}
+
+// A sample only adds its point to what the chart shows. At every stage the picture must be the one
+// the whole chart made again from its state gives: sparse points (drawn as a spline), gaps of bad
+// readings, the time window moved on, dense points, and the roll.
+TEST_F(RealTimeGraphTest, APictureDrawnSampleBySampleIsTheChartMadeWhole) {
+  records.AppSettings.SamplingRate = 1;
+  graphs.CreateRealTimeGraph();
+  Graph()->resize(TfrmGraph::kClientSize);
+  const TDateTime t0 = Chart().ManualMinX();
+  int sample = 0;
+  for (int stage : {3, 40, 150, 420, 5080}) {
+    for (; sample < stage; ++sample) {
+      const float wave = static_cast<float>(25 + 20 * std::sin(sample / 30.0) + (sample * 7919 % 13) / 4.0);
+      Sample(t0 + sample * kSecond, wave, wave / 2, wave / 3, /*rhBad=*/sample % 37 == 5,
+             /*temperatureBad=*/sample % 23 == 7);
+    }
+    SCOPED_TRACE(stage);
+    const QImage sampleBySample = Picture(Chart());
+    RedrawChart(Chart());
+    EXPECT_EQ(sampleBySample, Picture(Chart()));
+  }
+  EXPECT_LT(records.RealTimePlot.PointCount, 5000);
 }
 
 TEST_F(RealTimeGraphTest, AGraphMadeAgainWhileTheIndexRanOnKeepsItsOwnTimeWindowThroughARoll) {

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 #include "DateTime.h"
 #include "LocaleTesting.h"
@@ -91,6 +92,62 @@ TEST_F(DateTimeTest, DecodingRoundsToTheMillisecondAndRefusesWhatHasNoTime) {
   EXPECT_TRUE(std::isnan(DateTimeFromMSecsSinceEpoch(std::numeric_limits<double>::infinity())));
   EXPECT_TRUE(std::isnan(DateTimeFromMSecsSinceEpoch(1e300)));
   EXPECT_EQ(DateTimeFromQt(QDateTime()), 0.0);
+}
+
+TEST_F(DateTimeTest, WholeSecondStepsLandOnTheirSecondAndTheirDay) {
+  struct Case {
+    DateTimeParts from;
+    qint64 seconds;
+    DateTimeParts expected;
+  };
+  const Case cases[] = {
+      {{2024, 3, 15, 14, 7, 9}, 2 * 3103, {2024, 3, 15, 15, 50, 35}},
+      {{2024, 2, 28, 23, 59, 59}, 1, {2024, 2, 29}},
+      {{2024, 2, 29, 23, 59, 0}, 60, {2024, 3, 1}},
+      {{2024, 3, 1}, -1, {2024, 2, 29, 23, 59, 59}},
+      {{2024, 12, 31, 13}, 7 * 6000, {2025, 1, 1, 0, 40}},
+      {{1899, 12, 29, 23, 59, 58}, 3, {1899, 12, 30, 0, 0, 1}},  // across the epoch, both ways
+      {{1899, 12, 30, 0, 0, 1}, -3, {1899, 12, 29, 23, 59, 58}},
+      {{2024, 3, 15, 10, 30, 0, 250}, 86400 * 400, {2025, 4, 19, 10, 30, 0, 250}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    const TDateTime from = EncodeDateTime(c.from.Year, c.from.Month, c.from.Day, c.from.Hour, c.from.Minute,
+                                          c.from.Second, c.from.MSec);
+    const TDateTime expected =
+        EncodeDateTime(c.expected.Year, c.expected.Month, c.expected.Day, c.expected.Hour, c.expected.Minute,
+                       c.expected.Second, c.expected.MSec);
+    EXPECT_EQ(IncSecond(from, c.seconds), expected);
+  }
+
+  // A long run against calendar arithmetic of Qt's own, in whole seconds: every step shows its
+  // own second, and the day it falls on, midnight included.
+  const QDateTime start(QDate(2024, 3, 15), QTime(14, 7, 9), Qt::UTC);
+  const TDateTime from = EncodeDateTime(2024, 3, 15, 14, 7, 9);
+  for (int interval : {1, 2, 7, 60}) {
+    int wrong = 0;
+    for (qint64 k = 0; k < 20000; ++k) {
+      const QDateTime want = start.addSecs(k * interval);
+      const TDateTime t = IncSecond(from, k * interval);
+      DateTimeParts p;
+      ASSERT_TRUE(DecodeDateTime(t, p));
+      const QDateTime got(QDate(p.Year, p.Month, p.Day), QTime(p.Hour, p.Minute, p.Second, p.MSec), Qt::UTC);
+      const QDateTime day(QDate::fromJulianDay(static_cast<qint64>(DateOf(t)) + 2415019), QTime(), Qt::UTC);
+      wrong += got != want || day.date() != want.date();
+    }
+    EXPECT_EQ(wrong, 0) << interval << " s";
+  }
+
+  // A value just short of a second or of midnight, as one conversion may leave it, is that second
+  // and that day; outside the range there is no day.
+  const TDateTime midnight = EncodeDateTime(2024, 3, 16);
+  EXPECT_EQ(DateOf(midnight - 1e-11), midnight);
+  EXPECT_EQ(DateOf(midnight - 0.6 / 86400000.0), midnight - 1);
+  DateTimeParts p;
+  ASSERT_TRUE(DecodeDateTime(EncodeDateTime(2024, 3, 15, 15, 50, 35) - 1e-11, p));
+  EXPECT_EQ(std::make_tuple(p.Minute, p.Second, p.MSec), std::make_tuple(50, 35, 0));
+  EXPECT_TRUE(std::isnan(DateOf(kMaxDateTimeExclusive)));
+  EXPECT_TRUE(std::isnan(IncSecond(std::numeric_limits<double>::quiet_NaN(), 1)));
 }
 
 // Local time in a zone with summer time, set by rule so the test needs no zone database.

@@ -1,17 +1,21 @@
 // The main window while the memory download runs, on a fake meter and virtual time: the commands
 // that could disturb it are disabled and refuse to run, all come back afterwards, and a
-// termination signal ends the download before the program closes.
+// termination signal ends the download, or closes its read-error box, before the program closes.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
 #include <csignal>
 
 #include "FakeLoggingMeter.h"
+#include "LoggerCommands.h"
 #include "MainWindowOnFakePorts.h"
+#include "ModalDialogs.h"
 #include "TerminationSignals.h"
 #include "UDataLogger.h"
 #include "UPanel.h"
@@ -98,6 +102,38 @@ TEST_F(MainWindowDownload, TerminationSignalEndsItThenClosesTheProgram) {
   EXPECT_TRUE(main->Comm2.HasOnRxChar());
   QCoreApplication::processEvents();
   EXPECT_EQ(terminations_, 1);
+  EXPECT_FALSE(main->Comm2.Active());
+}
+
+// The read-error box comes up with the port given back; a termination signal closes the real box,
+// and the program then closes as its close box would close it.
+TEST_F(MainWindowDownload, TerminationSignalClosesTheReadErrorBoxAndTheProgram) {
+  memory_.BadOnce = {{2, 3}};
+  ASSERT_FALSE(QFile::exists(main->SettingsFile()));
+  const auto closeOnSignals = CloseOnTerminationSignals(*main);
+  // A real box this time, offscreen.
+  const ShowMessageHandler recorder = SetShowMessageHandler({});
+  QString shown;
+  bool givenBack = false, closedBySignal = false;
+  WhenModalOpens([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (!box) return;
+    shown = box->text();
+    givenBack = main->ThTimer1->isActive() && main->Comm2.HasOnRxChar() && !records.MeterLink.PortTakenOver;
+    std::raise(SIGTERM);
+    QCoreApplication::processEvents();
+    closedBySignal = !box->isVisible();
+  });
+  main->DataLogger1->trigger();
+  SetShowMessageHandler(recorder);
+
+  EXPECT_EQ(shown, QString::fromUtf8(kReadErrorText));
+  EXPECT_TRUE(givenBack);
+  EXPECT_TRUE(closedBySignal);
+  EXPECT_EQ(terminations_, 0) << "the close waits for the download's end";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(terminations_, 1);
+  EXPECT_TRUE(QFile::exists(main->SettingsFile()));
   EXPECT_FALSE(main->Comm2.Active());
 }
 

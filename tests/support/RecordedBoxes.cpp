@@ -1,8 +1,14 @@
 #include "RecordedBoxes.h"
 
 RecordedBoxes::RecordedBoxes()
-    : previousError_(SetErrorBoxHandler([this](const QString& text) { Errors << text; })),
-      previousMessage_(SetShowMessageHandler([this](const QString& text) { Messages << text; })) {}
+    : previousError_(SetErrorBoxHandler([this](const QString& text) {
+        Errors << text;
+        if (WhileShown) WhileShown();
+      })),
+      previousMessage_(SetShowMessageHandler([this](const QString& text) {
+        Messages << text;
+        if (WhileShown) WhileShown();
+      })) {}
 
 RecordedBoxes::~RecordedBoxes() {
   SetShowMessageHandler(previousMessage_);

@@ -2,6 +2,7 @@
 // The standard error box and the message box record their texts here for the life of this object,
 // instead of opening a box that waits for a click.
 #include <QStringList>
+#include <functional>
 
 #include "Errors.h"
 #include "ShowMessage.h"
@@ -15,6 +16,9 @@ class RecordedBoxes {
 
   QStringList Errors;
   QStringList Messages;
+  // Runs each time a box would come up, while it would be up: the code that showed it goes on
+  // only afterwards. What a test wants to see, or do, while a person would be reading the box.
+  std::function<void()> WhileShown;
 
  private:
   ErrorBoxHandler previousError_;
