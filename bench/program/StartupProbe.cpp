@@ -3,7 +3,8 @@
 //
 //   startup_probe WINDOW_TITLE IDLE_SECONDS PROGRAM [ARGS...]
 //
-// Prints "startup_ms N" and "idle_rss_kb N". The program is ended with SIGTERM afterwards.
+// Prints "startup_ms N" and "idle_rss_kb N". The program is ended with SIGTERM afterwards. Works
+// with and without a window manager.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -36,6 +37,9 @@ bool Titled(Display* display, Window window, const char* title) {
   return match;
 }
 
+// A window can be gone before the probe asks about it; that is no reason to stop.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,7 +54,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no X display\n");
     return 2;
   }
-  // Without a window manager the program's top-level windows are children of the root.
+  XSetErrorHandler(IgnoreError);
+  // Top-level windows are made as children of the root. Without a window manager their mapping
+  // shows on the root too; a window manager maps them inside its frame, which only the window's
+  // own structure events report, so each new top-level window is watched by itself as well.
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, False);
 
@@ -64,11 +71,23 @@ int main(int argc, char** argv) {
   while (startupMs < 0) {
     XEvent event;
     XNextEvent(display, &event);
-    if (event.type == MapNotify && Titled(display, event.xmap.window, title))
+    bool mapped = false;
+    if (event.type == CreateNotify && event.xcreatewindow.parent == DefaultRootWindow(display)) {
+      const Window window = event.xcreatewindow.window;
+      XSelectInput(display, window, StructureNotifyMask);
+      // It may have been mapped before the watch began.
+      XWindowAttributes attributes;
+      mapped = XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsUnmapped &&
+               Titled(display, window, title);
+    } else if (event.type == MapNotify) {
+      mapped = Titled(display, event.xmap.window, title);
+    }
+    if (mapped)
       startupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
   std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
   std::printf("startup_ms %.1f\nidle_rss_kb %ld\n", startupMs, RssKb(pid));
+  std::fflush(stdout);
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
   XCloseDisplay(display);

@@ -1,7 +1,8 @@
 #pragma once
-// The pictures of the panel window, drawn by our own painting code: the meter's front (189 x 531)
-// with its keys, the seven-segment digits of the main (24 x 45) and sub (15 x 25) displays, the
-// display's indicators and decimal points, and where each of them sits on the front.
+// The pictures of the panel window, drawn by our own painting code (drawing/, run at build time
+// and kept in the program as pixels): the meter's front (189 x 531) with its keys, the
+// seven-segment digits of the main (24 x 45) and sub (15 x 25) displays, the display's
+// indicators and decimal points, and where each of them sits on the front.
 #include <QColor>
 #include <QPixmap>
 #include <QRect>

@@ -36,24 +36,63 @@ QString FullNameFilter(const QStringList& names, const QString& shown) {
 }
 }  // namespace
 
+DeferredFileDialog::DeferredFileDialog(QWidget* parent, std::function<void(QFileDialog&)> setUp)
+    : parent_(parent), setUp_(std::move(setUp)) {}
+
+QFileDialog& DeferredFileDialog::operator*() {
+  if (!dialog_) {
+    dialog_ = new QFileDialog(parent_);
+    setUp_(*dialog_);
+    if (!state_.isEmpty()) dialog_->restoreState(state_);
+    if (!geometry_.isEmpty()) dialog_->restoreGeometry(geometry_);
+    if (directory_) dialog_->setDirectory(*directory_);
+  }
+  return *dialog_;
+}
+
+void DeferredFileDialog::Release() {
+  if (!dialog_) return;
+  state_ = dialog_->saveState();
+  geometry_ = dialog_->saveGeometry();
+  directory_ = dialog_->directory().absolutePath();
+  // Later, not now: the caller may still be inside the dialog's own code on the way out.
+  QFileDialog* const dialog = dialog_;
+  dialog_ = nullptr;
+  dialog->deleteLater();
+}
+
+void DeferredFileDialog::SetDirectory(const QString& folder) {
+  if (dialog_)
+    dialog_->setDirectory(folder);
+  else
+    directory_ = folder;
+}
+
 bool QtFileDialog::Execute() {
+  QFileDialog& dialog = dialog_();
+  struct Release {
+    const std::function<void()>& release;
+    ~Release() {
+      if (release) release();
+    }
+  } release{release_};
   const QStringList names = NameFiltersFromFilter(Filter);
-  dialog_.setNameFilters(names.isEmpty() ? QStringList{QStringLiteral("All files (*)")} : names);
+  dialog.setNameFilters(names.isEmpty() ? QStringList{QStringLiteral("All files (*)")} : names);
   // A name typed without an extension gets the one of the file type the user picked, so that
   // choosing the comma-separated type writes a *.CSV file, not one of the first type's.
   const QString defaultExt = DefaultExt;
-  auto followType = [this, names, defaultExt] {
-    dialog_.setDefaultSuffix(
-        ExtensionForNameFilter(FullNameFilter(names, dialog_.selectedNameFilter()), defaultExt));
+  auto followType = [&dialog, names, defaultExt] {
+    dialog.setDefaultSuffix(
+        ExtensionForNameFilter(FullNameFilter(names, dialog.selectedNameFilter()), defaultExt));
   };
   followType();
   // The dialog's own widgets say when the type changes; a platform dialog says it by filterSelected.
   QMetaObject::Connection fromWidgets;
-  if (auto* types = dialog_.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
-    fromWidgets = QObject::connect(types, QOverload<int>::of(&QComboBox::currentIndexChanged), &dialog_,
+  if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+    fromWidgets = QObject::connect(types, QOverload<int>::of(&QComboBox::currentIndexChanged), &dialog,
                                    [followType](int) { followType(); });
   const QMetaObject::Connection fromPlatform =
-      QObject::connect(&dialog_, &QFileDialog::filterSelected, &dialog_, [followType] { followType(); });
+      QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [followType] { followType(); });
   struct Disconnect {
     const QMetaObject::Connection& widgets;
     const QMetaObject::Connection& platform;
@@ -62,10 +101,10 @@ bool QtFileDialog::Execute() {
       QObject::disconnect(platform);
     }
   } disconnect{fromWidgets, fromPlatform};
-  if (!InitialDir.isEmpty()) dialog_.setDirectory(InitialDir);
-  dialog_.selectFile(FileName);
-  if (dialog_.exec() != QDialog::Accepted) return false;
-  const QStringList chosen = dialog_.selectedFiles();
+  if (!InitialDir.isEmpty()) dialog.setDirectory(InitialDir);
+  dialog.selectFile(FileName);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return false;
   FileName = chosen.first();
   return true;

@@ -71,8 +71,9 @@ TfrmPanel::TfrmPanel(const MonitorServices& services, QWidget* owner)
   for (int i = 0; i < 4; ++i) SubD[i] = Picture(PanelArt::SubDigitPlace(i), lcd.SubDigits[kLcdBlank], true);
   imgPoint = Picture(PanelArt::MainPointPlace(), PanelArt::MainPointPicture(), true);
   imgPoint2 = Picture(PanelArt::SubPointPlace(), PanelArt::SubPointPicture(), true);
+  // The indicators start off; each gets its picture the first time it lights (ShowIndicator).
   auto indicator = [this](Indicator which) {
-    QLabel* picture = Picture(PanelArt::IndicatorPlace(which), PanelArt::IndicatorPicture(which), false);
+    QLabel* picture = Picture(PanelArt::IndicatorPlace(which), QPixmap(), false);
     indicators_[static_cast<size_t>(which)] = picture;
     return picture;
   };
@@ -183,7 +184,16 @@ void TfrmPanel::Apply(const TPanelView& view) {
   if (view.Main) DrawMain(*view.Main);
   if (view.Sub) DrawSub(*view.Sub);
   for (size_t i = 0; i < indicators_.size(); ++i)
-    if (view.Indicators[i]) indicators_[i]->setVisible(*view.Indicators[i]);
+    if (view.Indicators[i]) ShowIndicator(static_cast<Indicator>(i), *view.Indicators[i]);
+}
+
+// Drawing all the indicators would hold up the panel's opening, and a session may never light
+// most of them.
+void TfrmPanel::ShowIndicator(Indicator which, bool shown) {
+  QLabel* picture = indicators_[static_cast<size_t>(which)];
+  if (shown && picture->pixmap(Qt::ReturnByValue).isNull())
+    picture->setPixmap(PanelArt::IndicatorPicture(which));
+  picture->setVisible(shown);
 }
 
 bool TfrmPanel::SendKey(char letter) {

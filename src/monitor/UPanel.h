@@ -110,6 +110,7 @@ class TfrmPanel : public QWidget {
  private:
   QLabel* Picture(const QRect& place, const QPixmap& picture, bool shown);
   TPanelKey* Key(PanelArt::KeyCap cap, const QString& hint);
+  void ShowIndicator(PanelArt::Indicator which, bool shown);
   void BecomeWindow(bool stayOnTop);
   void FormClose();
 

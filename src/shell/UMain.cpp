@@ -84,6 +84,33 @@ QAction* AddSeparator(QMenu* menu, const char* name) {
   return action;
 }
 
+// The filters name their patterns for the dialogs; the user sees the descriptions alone.
+void SetUpOpenDialog(QFileDialog& dialog) {
+  dialog.setObjectName(QStringLiteral("OpenDialog1"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+}
+
+void SetUpSaveDialog(QFileDialog& dialog) {
+  dialog.setObjectName(QStringLiteral("SaveDialog1"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  dialog.setSizeGripEnabled(true);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+}
+
+// Every print to a file asks where it goes; the dialog keeps the last answer to offer it again.
+void SetUpPrintFileDialog(QFileDialog& dialog) {
+  dialog.setObjectName(QStringLiteral("PrintFileDialog1"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setDirectory(QDir::homePath());
+  dialog.setWindowTitle(QStringLiteral("Print to File"));
+}
+
 QMenu* AddMenu(QMenuBar* bar, const char* name, const QString& caption) {
   QMenu* menu = bar->addMenu(caption);
   menu->setObjectName(QLatin1String(name));
@@ -103,6 +130,9 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
       LcdImages(records.LcdImages),
       SystemClock(clock),
       Comm2(*comm2),
+      OpenDialog1(this, SetUpOpenDialog),
+      SaveDialog1(this, SetUpSaveDialog),
+      PrintFileDialog1(this, SetUpPrintFileDialog),
       TerminateApplication([] { QCoreApplication::quit(); }),
       NewSetupPort([]() -> std::unique_ptr<TComPort> { return std::make_unique<PosixComPort>(); }),
       comm2_(std::move(comm2)) {
@@ -131,13 +161,7 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
       MonitorServices{Records, MainPort{Comm2, SystemClock, MeterLink, *this, *this}, *this, *this, *graphs_},
       *MdiClient);
   link_ = std::make_unique<MeterLinkController>(Comm2, SystemClock, Records, *this, *this, *monitor_);
-  // Every print to a file asks where it goes; the dialog keeps the last answer to offer it again.
-  PrintFileDialog1 = new QFileDialog(this, QStringLiteral("Print to File"), QDir::homePath());
-  PrintFileDialog1->setObjectName(QStringLiteral("PrintFileDialog1"));
-  PrintFileDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  PrintFileDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
-  PrintFileDialog1->setOption(QFileDialog::HideNameFilterDetails);
-  printFileDialog_ = std::make_unique<QtFileDialog>(*PrintFileDialog1);
+  printFileDialog_ = std::make_unique<QtFileDialog>(PrintFileDialog1);
   printing_ = std::make_unique<TablePrinting>(
       *MdiClient, this, [this]() -> QPrinter& { return Printer(); }, [this] { return Label2->font(); },
       *printFileDialog_);
@@ -159,21 +183,8 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
 
   Comm2.SetDeviceName(QStringLiteral("COM1"));
 
-  OpenDialog1 = new QFileDialog(this);
-  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-  SaveDialog1 = new QFileDialog(this);
-  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog1->setFileMode(QFileDialog::AnyFile);
-  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
-  SaveDialog1->setSizeGripEnabled(true);
-  // The filters name their patterns for the dialog; the user sees the descriptions alone.
-  OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
-  SaveDialog1->setOption(QFileDialog::HideNameFilterDetails);
-  openDialog_ = std::make_unique<QtFileDialog>(*OpenDialog1);
-  saveDialog_ = std::make_unique<QtFileDialog>(*SaveDialog1);
+  openDialog_ = std::make_unique<QtFileDialog>(OpenDialog1);
+  saveDialog_ = std::make_unique<QtFileDialog>(SaveDialog1);
   logger_ = std::make_unique<LoggerCommands>(
       LoggerServices{Records, link_->MainPortParts(), *this, *this, exchange_, *this, *MdiClient});
   files_ = std::make_unique<FileCommands>(Records, *MdiClient, *this, *this, *this, this);
@@ -490,7 +501,7 @@ void TfrmMain::SetUpDataFolder() {
 }
 
 void TfrmMain::SetOpenDialogFolder() {
-  OpenDialog1->setDirectory(AppSettings.DataFolder.isEmpty() ? ProgramFolder() : AppSettings.DataFolder);
+  OpenDialog1.SetDirectory(AppSettings.DataFolder.isEmpty() ? ProgramFolder() : AppSettings.DataFolder);
 }
 
 void TfrmMain::FormClose() {

@@ -128,9 +128,10 @@ class TfrmMain : public QMainWindow,
   QTimer* ThTimer1;    // the link watchdog: 700 ms, off until the first show
   QTimer* flashTimer;  // the panel's blinking: 500 ms, on from creation
   TComPort& Comm2;
-  QFileDialog* OpenDialog1;
-  QFileDialog* SaveDialog1;
-  QFileDialog* PrintFileDialog1;  // where a print to a file goes
+  // Made on first use.
+  DeferredFileDialog OpenDialog1;
+  DeferredFileDialog SaveDialog1;
+  DeferredFileDialog PrintFileDialog1;  // where a print to a file goes
   // Made on first use, over the window's printer.
   QPrintDialog* PrinterSetupDialog1();
 

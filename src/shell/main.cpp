@@ -7,6 +7,7 @@
 #include "Errors.h"
 #include "PosixComPort.h"
 #include "SharedRecords.h"
+#include "SharedStandardIcons.h"
 #include "TerminationSignals.h"
 #include "UAbout.h"
 #include "UMain.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   WithoutOpenGl withoutOpenGl;
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("KV527"));
+  QApplication::setStyle(new SharedStandardIcons);
   // The shared records live from here to the end of the run; their pictures need the application.
   TSharedRecords records;
   // Like every handler of the program: a failure is shown in the standard error box.

@@ -103,6 +103,22 @@ TEST_F(PanelModelTest, FirstFrameIsDrawnInFull) {
   EXPECT_EQ(live().PrevFrame[3], 0x01);
 }
 
+// Each indicator is drawn when it first lights: a lit one shows its own picture.
+TEST_F(PanelModelTest, LitIndicatorsShowTheirPictures) {
+  Show(LiveFrame(0x51, 0x20, 456, 123, 112));
+  TfrmPanel* p = Panel();
+  const std::pair<QLabel*, PanelArt::Indicator> lit[] = {
+      {p->imgMAX, PanelArt::Indicator::MAX}, {p->imgRH, PanelArt::Indicator::RH},
+      {p->imgC2, PanelArt::Indicator::C2},   {p->imgAutoOff, PanelArt::Indicator::AutoOff},
+      {p->imgREC, PanelArt::Indicator::REC}, {p->imgSubPoint, PanelArt::Indicator::SubPoint},
+  };
+  for (const auto& [label, which] : lit) {
+    SCOPED_TRACE(static_cast<int>(which));
+    ASSERT_FALSE(label->isHidden());
+    EXPECT_EQ(label->pixmap(Qt::ReturnByValue).toImage(), PanelArt::IndicatorPicture(which).toImage());
+  }
+}
+
 TEST_F(PanelModelTest, StatusOneBitsDriveTheIndicators) {
   struct Case {
     uint8_t status1;
