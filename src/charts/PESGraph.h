@@ -6,7 +6,6 @@
 // is one of these. Its data is ChartData.h's; PESGraphDrawing.cpp builds and draws the plot,
 // PESGraphZoom.cpp zooms, scrolls and follows the mouse.
 #include <QImage>
-#include <QPixmap>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -197,9 +196,4 @@ class PESGraph : public QWidget {
   std::vector<double> drawnLayout_;
   // Full extent of the drawn data and scales, before any zoom (plot coordinates).
   QRectF fullRange_;
-  // The desk behind the chart and its border as last painted, and what they were painted from:
-  // a gradient over the whole chart costs more than the copy every repaint would otherwise pay.
-  void PaintDesk(QPainter& painter, const QRect& r) const;
-  QPixmap desk_;
-  std::vector<qint64> deskFrom_;
 };

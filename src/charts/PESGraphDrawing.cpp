@@ -326,35 +326,6 @@ void PESGraph::ApplyLook() {
 void PESGraph::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect r = rect();
-  const double ratio = devicePixelRatioF();
-  std::vector<qint64> from = {r.width(),
-                              r.height(),
-                              std::llround(ratio * 1000),
-                              state_.DeskGradientStyle(),
-                              state_.BorderTypes(),
-                              CHART_INT(DeskColor),
-                              CHART_INT(DeskGradientStart),
-                              CHART_INT(DeskGradientEnd),
-                              CHART_INT(ShadowColor)};
-  // Colours that let what lies behind show through are painted over it, not kept.
-  const bool opaque = std::all_of(from.begin() + 5, from.end(), [](qint64 c) {
-    return ChartColor(static_cast<uint32_t>(c)).alpha() == 255;
-  });
-  if (!opaque) {
-    PaintDesk(painter, r);
-    return;
-  }
-  if (from != deskFrom_) {
-    desk_ = QPixmap(r.size() * ratio);
-    desk_.setDevicePixelRatio(ratio);
-    QPainter deskPainter(&desk_);
-    PaintDesk(deskPainter, r);
-    deskFrom_ = std::move(from);
-  }
-  painter.drawPixmap(0, 0, desk_);
-}
-
-void PESGraph::PaintDesk(QPainter& painter, const QRect& r) const {
   const QColor desk = ChartColor(static_cast<uint32_t>(CHART_INT(DeskColor)));
   const int style = state_.DeskGradientStyle();
   if (style == sgVerticalGradient || style == sgHorizontalGradient) {
