@@ -29,6 +29,7 @@
 #include "NumberFormat.h"
 #include "QtPrinters.h"
 #include "RecordedBoxes.h"
+#include "StoredRichText.h"
 #include "SubsetCurve.h"
 #include "TestHome.h"
 
@@ -592,4 +593,48 @@ TEST_F(ChartTest, TheGraphAreaSpansTheAxesRangesWithTheLabelsClearOfTheBorder) {
     for (int x = image.width() - 6; x < image.width() - 1; ++x)
       if (qGray(image.pixel(x, y)) < 160) ++dark;
   EXPECT_EQ(dark, 0);
+}
+
+// A chart's title keeps its laid-out text from paint to paint: it must show as Qwt draws the same
+// rich text, whatever the text, font, alignment and width, also after any of them changed.
+TEST_F(ChartTest, AStoredTitleLooksAsQwtsRichTextWouldAfterEveryChange) {
+  auto picture = [](const QwtText& text, const QFont& font, int width) {
+    QImage image(width, 90, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::darkBlue);
+    text.draw(&painter, QRectF(3, 4, width - 6, 80));
+    return image;
+  };
+  const QString two = QStringLiteral(
+      "<span style=\"font-size:21px; font-weight:700\">Real-Time&nbsp;Graph</span><br>"
+      "<span style=\"font-size:15px; font-style:italic\">second&nbsp;line</span>");
+  QFont small = chart.font(), large = chart.font();
+  small.setPixelSize(11);
+  large.setPixelSize(17);
+  struct Case {
+    QString text;
+    int flags;
+    QFont font;
+    int width;
+  } cases[] = {
+      {two, Qt::AlignCenter, small, 400},
+      {two, Qt::AlignCenter, small, 260},  // narrower
+      {QStringLiteral("<b>Title</b>"), Qt::AlignCenter, small, 260},
+      {QStringLiteral("<b>Title</b>"), Qt::AlignLeft | Qt::AlignTop, large, 260},
+      {QStringLiteral("<b>Title</b> that wraps at the width"), Qt::AlignCenter | Qt::TextWordWrap, large,
+       120},
+      {two, Qt::AlignCenter, small, 400},  // back to the first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString() + " " + std::to_string(c.width));
+    QwtText stored(c.text, StoredRichTextFormat()), qwt(c.text, QwtText::RichText);
+    stored.setRenderFlags(c.flags);
+    qwt.setRenderFlags(c.flags);
+    const QImage want = picture(qwt, c.font, c.width);
+    EXPECT_EQ(picture(stored, c.font, c.width), want);
+    // Drawn again from what it kept.
+    EXPECT_EQ(picture(stored, c.font, c.width), want);
+  }
 }
