@@ -8,6 +8,7 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "PixelArray.h"
 #include "ShellSvg.h"
 
 int main(int argc, char** argv) {
@@ -29,16 +30,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     const QString array = QStringLiteral("kPixels%1").arg(i - 3);
-    out << "const uint32_t " << array << "[] = {";
-    for (int y = 0; y < image.height(); ++y) {
-      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      for (int x = 0; x < image.width(); ++x) {
-        if ((y * image.width() + x) % 8 == 0) out << "\n   ";
-        out << " 0x" << QString::number(row[x], 16).rightJustified(8, QLatin1Char('0')) << ',';
-      }
-    }
-    out << "\n};\n";
-    entries << QStringLiteral("{\"%1\", %2, %3, %4}").arg(name).arg(image.width()).arg(image.height()).arg(array);
+    WritePixelArray(out, array, image);
+    entries
+        << QStringLiteral("{\"%1\", %2, %3, %4}").arg(name).arg(image.width()).arg(image.height()).arg(array);
   }
   out << "const BakedShellPicture kBakedShellPictures[] = {" << entries.join(QStringLiteral(", ")) << "};\n";
   out.flush();
