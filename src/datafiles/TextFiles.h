@@ -5,11 +5,13 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <QStringView>
 #include <array>
 #include <memory>
 #include <vector>
 
 #include "DateTime.h"
+#include "GridRows.h"
 
 class AtomicFileWriter;
 class QTextCodec;
@@ -83,24 +85,38 @@ class TextRowReader {
   bool Feed(const char* bytes, int length);
   void Finish();
 
-  std::vector<TextRow>& Rows() { return rows_; }
+  int RowCount() const { return rows_.Count(); }
+  // The rows as the list holds them: column 0 numbers them from 1, columns 1 to 6 hold the fields.
+  // The reader is left without rows.
+  GridRows TakeRows() { return std::move(rows_); }
+  // The rows' fields one by one.
+  std::vector<TextRow>& Rows();
   // Reading stopped because the rows were full while the file went on.
   bool Full() const { return full_; }
 
  private:
-  // Decodes one line's bytes and reads the line; false when reading stops with it.
-  bool ReadLine(bool endedByLf);
-  bool EndLine(const QString& line, bool cut);
+  // Reads one line's bytes (without the LF that ended it, if one did); false when reading stops
+  // with it.
+  bool ReadLine(const char* bytes, int length, bool endedByLf);
+  bool EndLine(QStringView line, bool cut);
+  bool EndAsciiLine(const char* bytes, int length, bool cut);
+  // False, and reading stops, when the line holds no separator or no row is left for it.
+  bool StartRow(bool hasSeparator);
 
   QChar separator_;
   int maxRows_;
   QTextCodec* codec_;
-  // The bytes of the line being read. Lines are decoded whole, so a character (or a broken byte
-  // sequence) cut apart by two pieces of input reads as if it came in one.
+  // The locale's encoding reads a line of ASCII bytes as those characters, so such lines need no
+  // decoding.
+  bool asciiAsIs_;
+  // The bytes of a line that began in an earlier piece of input. Lines are decoded whole, so a
+  // character (or a broken byte sequence) cut apart by two pieces reads as if it came in one.
   QByteArray raw_;
   bool stopped_ = false;
   bool full_ = false;
-  std::vector<TextRow> rows_;
+  GridRows rows_;
+  GridRowText row_;
+  std::vector<TextRow> fields_;
 };
 
 struct TextImport {

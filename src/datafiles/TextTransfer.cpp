@@ -116,7 +116,7 @@ void FileCommands::ExportGrid(TStringGrid& grid) {
   int line = 0;
   for (int64_t r = range->From; r <= range->To; ++r) {
     bar.Set(++line);
-    for (int c = 1; c < columns; ++c) fields[c - 1] = grid.Cell(c, static_cast<int>(r));
+    grid.ReadRow(static_cast<int>(r), 1, fields.data(), columns - 1);
     AppendTextLine(file.Text(), fields.data(), columns - 1, separator);
     file.LineAdded();
     if (progress->ModalResult() == 2) break;
@@ -143,16 +143,8 @@ TfrmList* FileCommands::ImportTextFile(const QString& fileName) {
   reader.Finish();
   file.close();
 
-  TStringGrid& grid = *list->Grid1;
-  const std::vector<TextRow>& rows = reader.Rows();
-  const int count = static_cast<int>(rows.size());
-  if (grid.RowCount() - 1 < count) grid.SetRowCount(count + 1);
-  for (int k = 1; k <= count; ++k) {
-    const TextRow& row = rows[static_cast<size_t>(k - 1)];
-    for (int c = 0; c < kTextFieldCount; ++c)
-      if (!row[c].isNull()) grid.SetCell(c + 1, k, row[c]);
-    grid.SetCell(0, k, QString::number(k));
-  }
+  const int count = reader.RowCount();
+  list->Grid1->TakeRows(1, reader.TakeRows());
   if (reader.Full())
     ShowMessage(QStringLiteral("The file holds more lines than a list can show: the first %1 rows were read.")
                     .arg(count));

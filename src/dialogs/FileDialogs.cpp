@@ -43,9 +43,22 @@ QFileDialog& DeferredFileDialog::operator*() {
   if (!dialog_) {
     dialog_ = new QFileDialog(parent_);
     setUp_(*dialog_);
+    if (!state_.isEmpty()) dialog_->restoreState(state_);
+    if (!geometry_.isEmpty()) dialog_->restoreGeometry(geometry_);
     if (directory_) dialog_->setDirectory(*directory_);
   }
   return *dialog_;
+}
+
+void DeferredFileDialog::Release() {
+  if (!dialog_) return;
+  state_ = dialog_->saveState();
+  geometry_ = dialog_->saveGeometry();
+  directory_ = dialog_->directory().absolutePath();
+  // Later, not now: the caller may still be inside the dialog's own code on the way out.
+  QFileDialog* const dialog = dialog_;
+  dialog_ = nullptr;
+  dialog->deleteLater();
 }
 
 void DeferredFileDialog::SetDirectory(const QString& folder) {
@@ -57,6 +70,12 @@ void DeferredFileDialog::SetDirectory(const QString& folder) {
 
 bool QtFileDialog::Execute() {
   QFileDialog& dialog = dialog_();
+  struct Release {
+    const std::function<void()>& release;
+    ~Release() {
+      if (release) release();
+    }
+  } release{release_};
   const QStringList names = NameFiltersFromFilter(Filter);
   dialog.setNameFilters(names.isEmpty() ? QStringList{QStringLiteral("All files (*)")} : names);
   // A name typed without an extension gets the one of the file type the user picked, so that

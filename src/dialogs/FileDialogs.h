@@ -6,6 +6,7 @@
 //
 // The main window answers with its OpenDialog1 and SaveDialog1 (QtFileDialog below); tests hand
 // the commands a TFileDialog whose Execute picks a name or cancels.
+#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -43,6 +44,11 @@ class FileDialogs {
 // A QFileDialog made the first time something reaches for it. Making one decodes dozens of icons
 // and starts a thread that watches the file system: the first window need not wait for that.
 // The dialog is a child of `parent`; `setUp` gives it its settings as it is made.
+//
+// Once a command has run it, the dialog is let go again (Release): a hidden dialog keeps watching
+// every folder it listed and re-reads them at each change, which costs a busy folder's program
+// processor time while it sits idle. The next use makes a fresh one in the same folder, with the
+// same history, side bar, view and size.
 class DeferredFileDialog {
  public:
   DeferredFileDialog(QWidget* parent, std::function<void(QFileDialog&)> setUp);
@@ -54,11 +60,15 @@ class DeferredFileDialog {
   bool Made() const { return !dialog_.isNull(); }
   // The folder the dialog starts in: set on the dialog now when it exists, or as it is made.
   void SetDirectory(const QString& folder);
+  // Keeps what the user set up in the dialog and frees it; the next use makes a new one.
+  void Release();
 
  private:
   QWidget* parent_;
   std::function<void(QFileDialog&)> setUp_;
   std::optional<QString> directory_;
+  QByteArray state_;     // the released dialog's history, side bar and view
+  QByteArray geometry_;  // and its size and place
   QPointer<QFileDialog> dialog_;
 };
 
@@ -69,11 +79,12 @@ class QtFileDialog final : public TFileDialog {
  public:
   explicit QtFileDialog(QFileDialog& dialog) : dialog_([&dialog]() -> QFileDialog& { return dialog; }) {}
   explicit QtFileDialog(DeferredFileDialog& dialog)
-      : dialog_([&dialog]() -> QFileDialog& { return *dialog; }) {}
+      : dialog_([&dialog]() -> QFileDialog& { return *dialog; }), release_([&dialog] { dialog.Release(); }) {}
   bool Execute() override;
 
  private:
   std::function<QFileDialog&()> dialog_;
+  std::function<void()> release_;  // lets a deferred dialog go once it has been run
 };
 
 // The extension a name typed without one gets under a name filter ("... (*.CSV *.csv)" -> "CSV"):

@@ -15,6 +15,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "GridRows.h"
+
 // The cells and, apart from them, what the view has been told so far. Changes reach the view in
 // one batch at the next turn of the event loop (or when the grid needs the view current), so
 // filling many cells or adding rows one at a time costs one notification, not one per change.
@@ -22,25 +24,38 @@ class StringGridModel : public QAbstractTableModel {
  public:
   explicit StringGridModel(std::function<void()> requestPublish)
       : requestPublish_(std::move(requestPublish)) {
-    cells_.resize(rows_);
+    cells_.Resize(rows_);
     PublishedFromCurrent();
   }
 
   QString Cell(int col, int row) const {
     if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return {};
-    const auto& r = cells_[row];
-    return col < static_cast<int>(r.size()) ? r[col] : QString();
+    return cells_.Cell(row, col);
+  }
+
+  void ReadRow(int row, int firstCol, QString* cells, int count) const {
+    if (row < 0 || row >= rows_) row = -1;
+    // Columns beyond the grid read as empty, as Cell() has them.
+    const int inside = std::clamp(cols_ - firstCol, 0, std::max(count, 0));
+    cells_.ReadRow(row, firstCol, cells, inside);
+    for (int i = inside; i < count; ++i) cells[i].resize(0);
   }
 
   void SetCell(int col, int row, const QString& text) {
     if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return;
-    auto& r = cells_[row];
-    if (r.empty()) {
-      if (text.isEmpty()) return;
-      r.resize(cols_);  // rows stay unallocated until they hold text
-    }
-    r[col] = text;
+    cells_.SetCell(row, col, text);
     MarkDirty(row, row, col, col);
+  }
+
+  void TakeRows(int first, GridRows&& rows) {
+    first = std::max(first, 0);
+    const long long end = static_cast<long long>(first) + rows.Count();
+    if (end > TStringGrid::kMaxRows) throw std::length_error("Too many rows for a grid");
+    if (rows.Count() == 0) return;
+    rows.KeepColumns(cols_);
+    cells_.Splice(first, std::move(rows));
+    rows_ = std::max(rows_, static_cast<int>(end));
+    MarkDirty(first, static_cast<int>(end) - 1, 0, INT_MAX);
   }
 
   int Rows() const { return rows_; }
@@ -56,7 +71,7 @@ class StringGridModel : public QAbstractTableModel {
       // Rows that come back later must show empty, so the whole tail is repainted.
       MarkDirty(rows, INT_MAX, 0, INT_MAX);
     }
-    cells_.resize(rows);
+    cells_.Resize(rows);
     rows_ = rows;
     RequestPublish();
   }
@@ -65,8 +80,7 @@ class StringGridModel : public QAbstractTableModel {
     if (cols > TStringGrid::kMaxCols) throw std::length_error("Too many columns for a grid");
     cols = std::max(cols, 1);
     if (cols == cols_) return;
-    for (auto& r : cells_)
-      if (!r.empty()) r.resize(cols);
+    if (cols < cols_) cells_.KeepColumns(cols);
     cols_ = cols;
     resetPending_ = true;
     RequestPublish();
@@ -173,7 +187,7 @@ class StringGridModel : public QAbstractTableModel {
 
   std::function<void()> requestPublish_;
   int rows_ = 5, cols_ = 5, fixedRows_ = 1, fixedCols_ = 1;
-  std::vector<std::vector<QString>> cells_;
+  GridRows cells_;
 
   int pubRows_ = 0, pubCols_ = 0, pubFixedRows_ = 1, pubFixedCols_ = 1;
   bool resetPending_ = false;
@@ -274,6 +288,10 @@ TStringGrid::~TStringGrid() = default;
 
 QString TStringGrid::Cell(int col, int row) const { return model_->Cell(col, row); }
 void TStringGrid::SetCell(int col, int row, const QString& text) { model_->SetCell(col, row, text); }
+void TStringGrid::ReadRow(int row, int firstCol, QString* cells, int count) const {
+  model_->ReadRow(row, firstCol, cells, count);
+}
+void TStringGrid::TakeRows(int firstRow, GridRows&& rows) { model_->TakeRows(firstRow, std::move(rows)); }
 
 int TStringGrid::RowCount() const { return model_->Rows(); }
 void TStringGrid::SetRowCount(int rows) { model_->SetRows(rows); }

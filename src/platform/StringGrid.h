@@ -1,13 +1,15 @@
 #pragma once
 // TStringGrid: a grid of text cells addressed by column and row, with fixed (header) rows and
-// columns that stay in place while the rest scrolls. Cells live in one table of strings; the view
-// asks only for the cells it shows, so a grid of 100,000 rows fills and scrolls at once.
+// columns that stay in place while the rest scrolls. The rows' texts live in a few large blocks
+// (GridRows); the view asks only for the cells it shows, so a grid of a million rows fills and
+// scrolls at once and takes little more memory than its texts.
 #include <QColor>
 #include <QPersistentModelIndex>
 #include <QString>
 #include <QWidget>
 #include <vector>
 
+class GridRows;
 class QTableView;
 class StringGridModel;
 
@@ -25,6 +27,12 @@ class TStringGrid : public QWidget {
   // Cells[col][row]. Reading outside the grid gives an empty text; writing there does nothing.
   QString Cell(int col, int row) const;
   void SetCell(int col, int row, const QString& text);
+  // Cells[firstCol .. firstCol + count - 1][row] into `cells`, whose storage is reused: for reading
+  // many rows without making a string a cell (an export).
+  void ReadRow(int row, int firstCol, QString* cells, int count) const;
+  // The rows from `firstRow` on become `rows`' rows, taken over without copying; the grid grows to
+  // hold them. For filling a grid with many rows at once (a text import).
+  void TakeRows(int firstRow, GridRows&& rows);
 
   // A smaller count drops the rows (columns) beyond it, a larger one adds empty ones.
   int RowCount() const;

@@ -155,3 +155,30 @@ TEST_F(TextFiles, ImportLinesEndsAndLimits) {
     EXPECT_EQ(Trimmed(reader.Rows()), c.rows) << c.what << " (byte by byte)";
   }
 }
+
+// Lines of plain ASCII bytes go to the rows without decoding, where the locale's encoding reads
+// them as themselves; in an encoding where ASCII escapes switch character sets they must be
+// decoded like every other line, and lines with other bytes always are.
+TEST_F(TextFiles, ImportReadsEveryLocaleEncodingAsItsCodecDoes) {
+  const struct {
+    const char* codec;
+    std::string text;
+    std::vector<Fields> rows;
+  } cases[] = {
+      {"ISO-8859-15", "21\xB0\tb\t\r\nx\ty\t\r\n", {{"21°", "b"}, {"x", "y"}}},
+      {"ISO-2022-JP", "\x1B$B$\"\x1B(B\tq\t\r\nplain\tp\t\r\n", {{"あ", "q"}, {"plain", "p"}}},
+      {"Shift_JIS", "\x82\xA0\t\x83\x41\t\r\nA\tB\t", {{"あ", "ア"}, {"A", "B"}}},
+      {"UTF-8", "caf\xC3\xA9\t\xFF\t\r\n", {{"café", "\xEF\xBF\xBD"}}},
+  };
+  for (const auto& c : cases) {
+    QTextCodec* codec = QTextCodec::codecForName(c.codec);
+    ASSERT_NE(codec, nullptr) << c.codec;
+    QTextCodec::setCodecForLocale(codec);
+    const QByteArray bytes = QByteArray::fromStdString(c.text);
+    EXPECT_EQ(Trimmed(ReadTextRows(bytes, QLatin1Char('\t'), 10).Rows), c.rows) << c.codec;
+    TextRowReader reader(QLatin1Char('\t'), 10);
+    for (char b : bytes) reader.Feed(&b, 1);
+    reader.Finish();
+    EXPECT_EQ(Trimmed(reader.Rows()), c.rows) << c.codec << " (byte by byte)";
+  }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPushButton>
@@ -77,4 +78,34 @@ TEST_F(MainWindowFileCommands, OpenWaitsWhileAnExchangeRuns) {
   }
   EXPECT_TRUE(w.Open1->isEnabled());
   EXPECT_EQ(ModalCaption([&] { w.Open1Click(); }), QStringLiteral("Open File"));
+}
+
+// A file dialog that has been run is freed (a hidden one would go on watching the folders it
+// listed), and the next one starts in the folder the user went to in the last.
+TEST_F(MainWindowFileCommands, AFileDialogIsFreedAfterUseAndTheNextStartsWhereTheLastLeftOff) {
+  TfrmMain& w = Start("", false);
+  const QString elsewhere = home_.Path(QStringLiteral("elsewhere"));
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  auto intoFileDialog = [](std::function<void(QFileDialog&)> inside) {
+    return std::vector<std::function<void(QWidget*)>>{[](QWidget* modal) {
+                                                        auto* choice = qobject_cast<TfrmOpenSave*>(modal);
+                                                        ASSERT_NE(choice, nullptr);
+                                                        choice->btnOpenGraph->click();
+                                                      },
+                                                      [inside](QWidget* modal) {
+                                                        auto* dialog = qobject_cast<QFileDialog*>(modal);
+                                                        ASSERT_NE(dialog, nullptr);
+                                                        inside(*dialog);
+                                                        dialog->reject();
+                                                      }};
+  };
+  AnswerModals(intoFileDialog([&](QFileDialog& dialog) { dialog.setDirectory(elsewhere); }));
+  w.Open1Click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.findChildren<QFileDialog*>().isEmpty());
+
+  QString startedIn;
+  AnswerModals(intoFileDialog([&](QFileDialog& dialog) { startedIn = dialog.directory().absolutePath(); }));
+  w.Open1Click();
+  EXPECT_EQ(startedIn, QDir(elsewhere).absolutePath());
 }
