@@ -65,6 +65,7 @@ class MainWindowPrinting : public MainWindowOnFakePorts {
       WhenModalOpens([&](QWidget* next) {
         auto* dialog = qobject_cast<QFileDialog*>(next);
         ASSERT_TRUE(dialog);
+        WaitUntilListed(*dialog);
         asked.Offered = dialog->selectedFiles().value(0);
         if (file.isEmpty()) {
           dialog->reject();

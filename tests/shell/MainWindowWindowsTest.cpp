@@ -56,6 +56,7 @@ Step File(const QString& path) {
   return [path](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
+    WaitUntilListed(*dialog);
     // Typed, as the user would: selectFile() clears the selection a former use left, but leaves
     // alone the name edit that has the focus.
     dialog->selectFile(path);

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -39,4 +42,20 @@ void AnswerModals(std::vector<std::function<void(QWidget* modal)>> steps) {
     AnswerModals(steps);
     first(modal);
   });
+}
+
+void WaitUntilListed(QFileDialog& dialog) {
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  if (!model) return;
+  const QString folder = dialog.directory().absolutePath();
+  bool listed = false;
+  const QMetaObject::Connection loaded = QObject::connect(
+      model, &QFileSystemModel::directoryLoaded, [&](const QString& path) { listed |= path == folder; });
+  QElapsedTimer waited;
+  waited.start();
+  // A folder read before the connection was made shows in its rows.
+  while (!listed && model->rowCount(model->index(folder)) == 0 && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  QObject::disconnect(loaded);
+  QCoreApplication::processEvents();
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+class QFileDialog;
 class QWidget;
 
 // Runs `action` on the next modal window once its loop runs. A dialog the action leaves open is
@@ -12,3 +13,8 @@ void WhenModalOpens(std::function<void(QWidget* modal)> action);
 
 // The next modal windows, in turn: each step acts on one and the next waits for the one after.
 void AnswerModals(std::vector<std::function<void(QWidget* modal)>> steps);
+
+// Waits (a few seconds at most) until a file dialog that has just come up lists its folder. A new
+// dialog reads the folder in the background and selects the name it was given once the folder is
+// in; a name typed before that would be overruled, where a user types after seeing the folder.
+void WaitUntilListed(QFileDialog& dialog);
