@@ -80,6 +80,42 @@ class InnerGrid : public QwtPlotGrid {
   }
 };
 
+// A plot that a reset lays out once. Each title, axis font or legend that QwtPlot is given lays
+// the whole plot out again at once, measuring every text of it, and a reset gives it several.
+class ChartPlot : public QwtPlot {
+ public:
+  using QwtPlot::QwtPlot;
+
+  void updateLayout() override {
+    if (batched_ > 0) {
+      layoutAsked_ = true;
+      return;
+    }
+    QwtPlot::updateLayout();
+  }
+
+  // The layouts asked for while one lives are done once, when the last one ends.
+  class OneLayout {
+   public:
+    explicit OneLayout(QwtPlot* plot) : plot_(static_cast<ChartPlot*>(plot)) { ++plot_->batched_; }
+    ~OneLayout() {
+      if (--plot_->batched_ == 0 && plot_->layoutAsked_) {
+        plot_->layoutAsked_ = false;
+        plot_->updateLayout();
+      }
+    }
+    OneLayout(const OneLayout&) = delete;
+    OneLayout& operator=(const OneLayout&) = delete;
+
+   private:
+    ChartPlot* plot_;
+  };
+
+ private:
+  int batched_ = 0;
+  bool layoutAsked_ = false;
+};
+
 // The cursor prompt of a chart.
 class PromptPicker : public QwtPlotPicker {
  public:
@@ -111,7 +147,8 @@ PESGraph::PESGraph(QWidget* parent) : QWidget(parent) {
 
   auto* layout = new QGridLayout(this);
   layout->setSpacing(0);
-  plot_ = new QwtPlot(this);
+  plot_ = new ChartPlot(this);
+  const ChartPlot::OneLayout oneLayout(plot_);
   plot_->setAutoFillBackground(false);
   plot_->setAutoReplot(false);
   auto* canvas = new QwtPlotCanvas(plot_);
@@ -154,6 +191,7 @@ PESGraph::PESGraph(QWidget* parent) : QWidget(parent) {
 
 PESGraph::~PESGraph() = default;
 void PESGraph::ResetImage() {
+  const ChartPlot::OneLayout oneLayout(plot_);
   ApplyLook();
   ApplyCurves();
   ApplyScales();

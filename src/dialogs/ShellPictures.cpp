@@ -1,25 +1,35 @@
 #include "ShellPictures.h"
 
 #include <QImage>
-#include <QPainter>
-#include <QSvgRenderer>
+#include <cstdint>
+
+#include "ShellSvg.h"
+
+namespace {
+struct BakedShellPicture {
+  const char* name;
+  int width, height;
+  const uint32_t* pixels;
+};
+#include "ShellPictures.inc"
+}  // namespace
 
 // Outside any namespace, as Qt's resource initialisation requires; calling it also keeps the
 // linker from dropping the resources of this static library.
 static void InitShellResources() { Q_INIT_RESOURCE(shell); }
 
 QPixmap ShellPicture(const QString& name, QSize size) {
+  // The pictures with text come ready-made at their own size: drawing them would load fonts.
+  for (const BakedShellPicture& baked : kBakedShellPictures) {
+    if (name != QLatin1String(baked.name) || (size.isValid() && size != QSize(baked.width, baked.height)))
+      continue;
+    return QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(baked.pixels), baked.width, baked.height,
+                                     QImage::Format_ARGB32_Premultiplied));
+  }
   static const bool initialised = (InitShellResources(), true);
   (void)initialised;
-  QSvgRenderer renderer(QStringLiteral(":/shell/%1.svg").arg(name));
-  if (!renderer.isValid()) return QPixmap();
-  if (!size.isValid()) size = renderer.defaultSize();
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  renderer.render(&painter);
-  painter.end();
-  return QPixmap::fromImage(image);
+  const QImage image = DrawShellSvg(QStringLiteral(":/shell/%1.svg").arg(name), size);
+  return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
 QPixmap DisabledPicture(const QPixmap& picture) {

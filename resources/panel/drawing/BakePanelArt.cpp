@@ -8,20 +8,12 @@
 #include <cstdio>
 
 #include "PanelArt.h"
+#include "PixelArray.h"
 
 namespace {
 
 void WritePixels(QTextStream& out, const QString& name, const QPixmap& picture) {
-  const QImage image = picture.toImage().convertToFormat(QImage::Format_RGB32);
-  out << "const uint32_t " << name << "[] = {";
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if ((y * image.width() + x) % 8 == 0) out << "\n   ";
-      out << " 0x" << QString::number(row[x], 16).rightJustified(8, QLatin1Char('0')) << ',';
-    }
-  }
-  out << "\n};\n";
+  WritePixelArray(out, name, picture.toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 QString Entry(const QString& name, const QPixmap& picture) {
