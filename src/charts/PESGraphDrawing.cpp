@@ -30,6 +30,7 @@
 #include "LocaleFormats.h"
 #include "NumberFormat.h"
 #include "PESGraph.h"
+#include "StoredPlainText.h"
 #include "StoredRichText.h"
 #include "SubsetCurve.h"
 
@@ -156,6 +157,9 @@ PESGraph::PESGraph(QWidget* parent) : QWidget(parent) {
   plot_->setCanvas(canvas);
   plot_->enableAxis(QwtPlot::yRight, false);
   plot_->enableAxis(QwtPlot::xTop, false);
+  // Tick labels are drawn on every paint; laid out once, they are drawn again as they are.
+  for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft})
+    plot_->setAxisScaleDraw(axis, new StoredLabelScaleDraw<QwtScaleDraw>);
   plot_->setAxisMaxMajor(QwtPlot::xBottom, 6);
   // The graph area ends where the scales end and the axes run along its edges.
   plot_->plotLayout()->setAlignCanvasToScales(true);
@@ -427,7 +431,7 @@ void PESGraph::ApplyScales() {
   const bool dates = state_.DateTimeMode() == sgVBDateTime;
   if (dates != (dynamic_cast<const QwtDateScaleDraw*>(plot_->axisScaleDraw(QwtPlot::xBottom)) != nullptr)) {
     if (dates) {
-      auto* draw = new QwtDateScaleDraw(Qt::UTC);
+      auto* draw = new StoredLabelScaleDraw<QwtDateScaleDraw>(Qt::UTC);
       const QString date = ShortDateFormat();
       draw->setDateFormat(QwtDate::Millisecond, QStringLiteral("hh:mm:ss\n") + date);
       draw->setDateFormat(QwtDate::Second, QStringLiteral("hh:mm:ss\n") + date);
@@ -440,7 +444,7 @@ void PESGraph::ApplyScales() {
       plot_->setAxisScaleDraw(QwtPlot::xBottom, draw);
       plot_->setAxisScaleEngine(QwtPlot::xBottom, new QwtDateScaleEngine(Qt::UTC));
     } else {
-      plot_->setAxisScaleDraw(QwtPlot::xBottom, new QwtScaleDraw);
+      plot_->setAxisScaleDraw(QwtPlot::xBottom, new StoredLabelScaleDraw<QwtScaleDraw>);
       plot_->setAxisScaleEngine(QwtPlot::xBottom, new QwtLinearScaleEngine);
     }
   }
