@@ -298,7 +298,7 @@ void PESGraph::ApplyLook() {
   const QColor xColor = ChartColor(static_cast<uint32_t>(state_.XAxisColor()));
   const QColor yColor = ChartColor(static_cast<uint32_t>(state_.YAxisColor(0)));
   auto styleAxis = [&](int axis, const QString& label, const QColor& color) {
-    QwtText t(label);
+    QwtText t = StoredIfPlain(QwtText(label));
     t.setFont(axisTitleFont);
     t.setColor(color);
     if (plot_->axisTitle(axis) != t) plot_->setAxisTitle(axis, t);
@@ -418,7 +418,7 @@ void PESGraph::ApplyCurves() {
   const bool spline = state_.PlottingMethod(0) == sgSpline;
   for (int subset = 0; subset < count; ++subset) {
     SubsetCurve* curve = curves_[static_cast<size_t>(subset)];
-    QwtText title(SubsetLabel(subset));
+    QwtText title = StoredIfPlain(QwtText(SubsetLabel(subset)));
     title.setFont(legend_->font());
     curve->setTitle(title);
     curve->setPen(LinePen(kv527::chartdata::DrawnSubsetLineType(state_, subset),

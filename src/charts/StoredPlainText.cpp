@@ -3,12 +3,14 @@
 #include <qwt_text_engine.h>
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 class StoredPlainTextEngine : public QwtPlainTextEngine {
@@ -19,7 +21,7 @@ class StoredPlainTextEngine : public QwtPlainTextEngine {
       return;
     }
     if (painter->pen().style() == Qt::NoPen) return;
-    const Laid& laid = Lay(painter->font(), flags, rect.height(), text);
+    const Laid& laid = Lay(painter->font(), flags, rect.size(), text);
     // Placed and clipped as QPainter::drawText places a text laid out at the top left.
     double yoff = 0, xoff = 0;
     const QTransform& transform = painter->transform();
@@ -55,13 +57,34 @@ class StoredPlainTextEngine : public QwtPlainTextEngine {
     if (clip) painter->restore();
   }
 
+  // Qwt's engine measures them for every label placed or drawn; they depend on the font alone.
+  void textMargins(const QFont& font, const QString& text, double& left, double& right, double& top,
+                   double& bottom) const override {
+    // A font given in pixels measures the same on every device.
+    if (font.pixelSize() < 0) {
+      QwtPlainTextEngine::textMargins(font, text, left, right, top, bottom);
+      return;
+    }
+    for (const Margins& m : margins_)
+      if (m.font == font) {
+        left = m.left, right = m.right, top = m.top, bottom = m.bottom;
+        return;
+      }
+    QwtPlainTextEngine::textMargins(font, text, left, right, top, bottom);
+    if (margins_.size() >= 8) margins_.erase(margins_.begin());
+    margins_.push_back(Margins{font, left, right, top, bottom});
+  }
+
  private:
-  // What the lines above draw as drawText does: left to right, unwrapped, a font given in pixels
-  // without lines through or under it, a text with no tabs, mnemonics, length variants or spaces
-  // at a line's end. What else comes goes to Qwt's engine.
+  // What the lines above draw as drawText does: on the screen, left to right, wrapped at words or
+  // not, a font given in pixels without lines through or under it, a text with no tabs, mnemonics,
+  // length variants or spaces at a line's end. What else comes (a printed page too) goes to Qwt's
+  // engine.
   static bool Storable(const QPainter* painter, int flags, const QString& text) {
-    const int handled = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignVertical_Mask | Qt::TextDontClip;
+    const int handled = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignVertical_Mask |
+                        Qt::TextDontClip | Qt::TextWordWrap | Qt::TextExpandTabs;
     if ((flags & ~handled) || painter->layoutDirection() != Qt::LeftToRight) return false;
+    if (!painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster) return false;
     const QFont& font = painter->font();
     if (font.pixelSize() < 0 || font.underline() || font.overline() || font.strikeOut()) return false;
     if (text.isEmpty()) return false;
@@ -78,23 +101,26 @@ class StoredPlainTextEngine : public QwtPlainTextEngine {
   struct Laid {
     QFont font;
     int flags;
-    double rectHeight;
+    QSizeF rect;
     std::unique_ptr<QTextLayout> layout;
     double width = 0, height = 0;
   };
 
-  // The text laid out as QPainter::drawText lays it out for a rectangle of that height.
-  const Laid& Lay(const QFont& font, int flags, double rectHeight, const QString& text) const {
+  // The text laid out as QPainter::drawText lays it out for a rectangle of that size.
+  const Laid& Lay(const QFont& font, int flags, QSizeF rect, const QString& text) const {
+    const bool wrapped = flags & Qt::TextWordWrap;
+    // Only wrapped lines depend on the width.
+    if (!wrapped) rect.setWidth(0);
     const auto found = laid_.find(text);
     if (found != laid_.end()) {
       const Laid& laid = found->second;
-      if (laid.flags == flags && laid.rectHeight == rectHeight && laid.font == font) return laid;
+      if (laid.flags == flags && laid.rect == rect && laid.font == font) return laid;
     }
     // The labels of a few scales: when a moving scale has gone through many, they start again.
     if (laid_.size() >= 512) laid_.clear();
     QString lines = text;
     std::replace(lines.begin(), lines.end(), QChar(QLatin1Char('\n')), QChar(QChar::LineSeparator));
-    Laid entry{font, flags, rectHeight, std::make_unique<QTextLayout>(lines, font), 0, 0};
+    Laid entry{font, flags, rect, std::make_unique<QTextLayout>(lines, font), 0, 0};
     QTextOption option;
     option.setTextDirection(Qt::LeftToRight);
     option.setAlignment(Qt::AlignLeft);
@@ -108,12 +134,12 @@ class StoredPlainTextEngine : public QwtPlainTextEngine {
     for (;;) {
       QTextLine line = layout.createLine();
       if (!line.isValid()) break;
-      line.setLineWidth(0x01000000);
+      line.setLineWidth(wrapped ? std::max(0.0, rect.width()) : 0x01000000);
       height += leading;
       line.setPosition(QPointF(0, height));
       height += line.height();
       width = std::max(width, line.naturalTextWidth());
-      if (!(flags & Qt::TextDontClip) && height >= rectHeight) break;
+      if (!(flags & Qt::TextDontClip) && height >= rect.height()) break;
     }
     layout.endLayout();
     entry.width = width;
@@ -121,12 +147,24 @@ class StoredPlainTextEngine : public QwtPlainTextEngine {
     return laid_.insert_or_assign(text, std::move(entry)).first->second;
   }
 
+  struct Margins {
+    QFont font;
+    double left, right, top, bottom;
+  };
+  mutable std::vector<Margins> margins_;
+
   struct Hash {
     size_t operator()(const QString& s) const { return qHash(s); }
   };
   mutable std::unordered_map<QString, Laid, Hash> laid_;
 };
 }  // namespace
+
+QwtText StoredIfPlain(QwtText text) {
+  if (QwtText::textEngine(text.text()) == QwtText::textEngine(text.text(), QwtText::PlainText))
+    text.setText(text.text(), StoredPlainTextFormat());
+  return text;
+}
 
 QwtText::TextFormat StoredPlainTextFormat() {
   static const QwtText::TextFormat format = [] {

@@ -8,16 +8,13 @@
 // The format to give such a QwtText; drawn as QwtText::PlainText is.
 QwtText::TextFormat StoredPlainTextFormat();
 
+// The text in that format if Qwt would draw it as plain text, else as it is.
+QwtText StoredIfPlain(QwtText text);
+
 // A scale draw whose tick labels are drawn in that format.
 template <class ScaleDraw>
 class StoredLabelScaleDraw : public ScaleDraw {
  public:
   using ScaleDraw::ScaleDraw;
-  QwtText label(double value) const override {
-    QwtText text = ScaleDraw::label(value);
-    // Only a label Qwt would draw as plain text.
-    if (QwtText::textEngine(text.text()) == QwtText::textEngine(text.text(), QwtText::PlainText))
-      text.setText(text.text(), StoredPlainTextFormat());
-    return text;
-  }
+  QwtText label(double value) const override { return StoredIfPlain(ScaleDraw::label(value)); }
 };
