@@ -21,7 +21,7 @@ class StoredPlainTextEngine : public QwtPlainTextEngine {
       return;
     }
     if (painter->pen().style() == Qt::NoPen) return;
-    const Laid& laid = Lay(painter->font(), flags, rect.size(), text);
+    const Laid& laid = Lay(painter->font(), painter->layoutDirection(), flags, rect.size(), text);
     // Placed and clipped as QPainter::drawText places a text laid out at the top left.
     double yoff = 0, xoff = 0;
     const QTransform& transform = painter->transform();
@@ -76,14 +76,15 @@ class StoredPlainTextEngine : public QwtPlainTextEngine {
   }
 
  private:
-  // What the lines above draw as drawText does: on the screen, left to right, wrapped at words or
-  // not, a font given in pixels without lines through or under it, a text with no tabs, mnemonics,
-  // length variants or spaces at a line's end. What else comes (a printed page too) goes to Qwt's
-  // engine.
+  // What the lines above draw as drawText does: on the screen, a text that reads left to right,
+  // wrapped at words or not, in a font given in pixels without lines through or under it, with no
+  // tabs, mnemonics, length variants or spaces at a line's end. What else comes (a printed page
+  // too) goes to Qwt's engine.
   static bool Storable(const QPainter* painter, int flags, const QString& text) {
     const int handled = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignVertical_Mask |
                         Qt::TextDontClip | Qt::TextWordWrap | Qt::TextExpandTabs;
-    if ((flags & ~handled) || painter->layoutDirection() != Qt::LeftToRight) return false;
+    if ((flags & ~handled) || painter->layoutDirection() == Qt::RightToLeft || text.isRightToLeft())
+      return false;
     if (!painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster) return false;
     const QFont& font = painter->font();
     if (font.pixelSize() < 0 || font.underline() || font.overline() || font.strikeOut()) return false;
@@ -100,6 +101,7 @@ class StoredPlainTextEngine : public QwtPlainTextEngine {
 
   struct Laid {
     QFont font;
+    Qt::LayoutDirection direction;
     int flags;
     QSizeF rect;
     std::unique_ptr<QTextLayout> layout;
@@ -107,22 +109,24 @@ class StoredPlainTextEngine : public QwtPlainTextEngine {
   };
 
   // The text laid out as QPainter::drawText lays it out for a rectangle of that size.
-  const Laid& Lay(const QFont& font, int flags, QSizeF rect, const QString& text) const {
+  const Laid& Lay(const QFont& font, Qt::LayoutDirection direction, int flags, QSizeF rect,
+                  const QString& text) const {
     const bool wrapped = flags & Qt::TextWordWrap;
     // Only wrapped lines depend on the width.
     if (!wrapped) rect.setWidth(0);
     const auto found = laid_.find(text);
     if (found != laid_.end()) {
       const Laid& laid = found->second;
-      if (laid.flags == flags && laid.rect == rect && laid.font == font) return laid;
+      if (laid.flags == flags && laid.direction == direction && laid.rect == rect && laid.font == font)
+        return laid;
     }
     // The labels of a few scales: when a moving scale has gone through many, they start again.
     if (laid_.size() >= 512) laid_.clear();
     QString lines = text;
     std::replace(lines.begin(), lines.end(), QChar(QLatin1Char('\n')), QChar(QChar::LineSeparator));
-    Laid entry{font, flags, rect, std::make_unique<QTextLayout>(lines, font), 0, 0};
+    Laid entry{font, direction, flags, rect, std::make_unique<QTextLayout>(lines, font), 0, 0};
     QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
+    option.setTextDirection(direction);
     option.setAlignment(Qt::AlignLeft);
     QTextLayout& layout = *entry.layout;
     layout.setTextOption(option);

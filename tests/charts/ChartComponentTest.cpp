@@ -29,6 +29,7 @@
 #include "NumberFormat.h"
 #include "QtPrinters.h"
 #include "RecordedBoxes.h"
+#include "StoredPlainText.h"
 #include "StoredRichText.h"
 #include "SubsetCurve.h"
 #include "TestHome.h"
@@ -636,5 +637,71 @@ TEST_F(ChartTest, AStoredTitleLooksAsQwtsRichTextWouldAfterEveryChange) {
     EXPECT_EQ(picture(stored, c.font, c.width), want);
     // Drawn again from what it kept.
     EXPECT_EQ(picture(stored, c.font, c.width), want);
+  }
+}
+
+// Tick labels, axis titles and legend entries keep their laid-out lines from paint to paint: they
+// must show as Qwt draws the same plain text, placed as a scale places its labels, also after the
+// text, font, colour, alignment or room changed.
+TEST_F(ChartTest, AStoredLabelLooksAsQwtsPlainTextWouldAfterEveryChange) {
+  QFont small = chart.font(), large = chart.font(), bold = chart.font();
+  small.setPixelSize(11);
+  large.setPixelSize(17);
+  bold.setPixelSize(11);
+  bold.setBold(true);
+  const QString time = QStringLiteral("08:00:10\n06.05.2024"), later = QStringLiteral("08:00:20\n06.05.2024");
+  struct Case {
+    QString text;
+    int flags;
+    QFont font;
+    QColor color;
+    QSizeF room;
+    QPointF at;  // a scale moves each label there, seldom to a whole pixel
+  } cases[] = {
+      {time, 0, small, Qt::black, {70, 30}, {10.5, 5.25}},
+      {later, 0, small, Qt::black, {70, 30}, {30.25, 5.25}},  // the window moved on
+      {time, 0, bold, Qt::black, {70, 30}, {10.5, 5.25}},     // a bold font, the same room
+      {time, 0, large, Qt::black, {70, 30}, {10.5, 5.25}},    // a larger font
+      {time, 0, bold, Qt::darkRed, {90, 40}, {10.5, 5.25}},
+      {time, Qt::AlignCenter, small, Qt::darkRed, {90, 40}, {3, 7.5}},
+      {time, Qt::AlignRight | Qt::AlignBottom, small, Qt::black, {90, 40}, {3, 7.5}},
+      {time, Qt::AlignCenter, small, Qt::black, {90, 4}, {3, 7.5}},  // room for one line only
+      {QStringLiteral("-12.5"), Qt::AlignRight | Qt::AlignVCenter, small, Qt::black, {40, 16}, {0.5, 0.5}},
+      {QStringLiteral("Temperature and humidity"),
+       Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap,
+       bold,
+       Qt::blue,
+       {200, 40},
+       {2, 2}},
+      {QStringLiteral("Temperature and humidity"),
+       Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap,
+       bold,
+       Qt::blue,
+       {70, 40},
+       {2, 2}},                                             // narrower: wrapped
+      {time, 0, small, Qt::black, {70, 30}, {10.5, 5.25}},  // back to the first
+  };
+  auto picture = [](const QwtText& text, const Case& c) {
+    QImage image(220, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(c.font);
+    painter.setPen(c.color);
+    painter.translate(c.at);
+    text.draw(&painter, QRectF(QPointF(0, 0), c.room));
+    return image;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString() + " " + std::to_string(c.flags) + " " + std::to_string(c.room.width()));
+    QwtText stored(c.text, StoredPlainTextFormat()), qwt(c.text, QwtText::PlainText);
+    stored.setRenderFlags(c.flags);
+    qwt.setRenderFlags(c.flags);
+    // As a scale's labels are.
+    stored.setLayoutAttribute(QwtText::MinimumLayout);
+    qwt.setLayoutAttribute(QwtText::MinimumLayout);
+    const QImage want = picture(qwt, c);
+    EXPECT_EQ(picture(stored, c), want);
+    EXPECT_EQ(picture(stored, c), want);
+    EXPECT_EQ(stored.textSize(c.font), qwt.textSize(c.font));
   }
 }
