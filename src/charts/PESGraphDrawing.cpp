@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRubberBand>
 #include <QScrollBar>
@@ -365,6 +366,26 @@ void PESGraph::ApplyLook() {
   update();
 }
 
+namespace {
+// An outline as QPainter::drawRect strokes the rectangle with a one-pixel pen: along the edges of
+// the rectangle one pixel wider and higher. On the screen an opaque one is filled in as four
+// strips, the same pixels at a fraction of the cost of the stroke.
+void DrawOutline(QPainter& painter, const QRect& rect, const QColor& color) {
+  const QPaintEngine* engine = painter.paintEngine();
+  if (color.alpha() != 255 || !engine || engine->type() != QPaintEngine::Raster ||
+      painter.testRenderHint(QPainter::Antialiasing) || !painter.transform().isIdentity()) {
+    painter.setPen(color);
+    painter.drawRect(rect);
+    return;
+  }
+  const QRect o(rect.topLeft(), QSize(rect.width() + 1, rect.height() + 1));
+  painter.fillRect(QRect(o.left(), o.top(), o.width(), 1), color);
+  painter.fillRect(QRect(o.left(), o.bottom(), o.width(), 1), color);
+  painter.fillRect(QRect(o.left(), o.top(), 1, o.height()), color);
+  painter.fillRect(QRect(o.right(), o.top(), 1, o.height()), color);
+}
+}  // namespace
+
 void PESGraph::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect r = rect();
@@ -381,14 +402,12 @@ void PESGraph::paintEvent(QPaintEvent*) {
   const QColor line = ChartColor(static_cast<uint32_t>(CHART_INT(ShadowColor)));
   switch (state_.BorderTypes()) {
     case sgSingleLine:
-      painter.setPen(line);
-      painter.drawRect(r.adjusted(0, 0, -1, -1));
+      DrawOutline(painter, r.adjusted(0, 0, -1, -1), line);
       break;
     case sgDropShadow:
       painter.fillRect(QRect(r.left() + 4, r.bottom() - 3, r.width() - 4, 4), line);
       painter.fillRect(QRect(r.right() - 3, r.top() + 4, 4, r.height() - 4), line);
-      painter.setPen(line.darker(130));
-      painter.drawRect(QRect(r.left(), r.top(), r.width() - 5, r.height() - 5));
+      DrawOutline(painter, QRect(r.left(), r.top(), r.width() - 5, r.height() - 5), line.darker(130));
       break;
     case sgInset:
       painter.setPen(line);
