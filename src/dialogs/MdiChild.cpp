@@ -75,3 +75,8 @@ void MdiActivation::GiveBack() const {
   if (!area_ || !current_ || current_->mdiArea() != area_) return;
   area_->setActiveSubWindow(current_);
 }
+
+void MdiActivation::GiveBackAfterLeaving(QMdiSubWindow& progress) const {
+  if (QMdiArea* area = progress.mdiArea()) area->removeSubWindow(&progress);
+  GiveBack();
+}

@@ -32,8 +32,8 @@ struct MdiPlace {
 QMdiSubWindow* ShowMdiChild(QMdiArea& area, QWidget& form, QSize clientSize,
                             MdiPlace place = MdiPlace::BySystem(), Qt::WindowFlags flags = Qt::SubWindow);
 
-// Moves a child window of an area, sized already, to `place`. Every child window that the program
-// does not put at a place of the specification's goes through here.
+// Moves a child window of an area, sized already, to `place`. Every child window that is not made
+// through ShowMdiChild (progress and set-up windows) is placed through here.
 void PlaceMdiChild(QMdiSubWindow& window, MdiPlace place);
 
 // The MDI area of the main window that `owner` belongs to, or null.
@@ -48,6 +48,10 @@ class MdiActivation {
  public:
   explicit MdiActivation(QMdiArea* area);
   void GiveBack() const;
+  // For a progress window that is itself a child of the area: it leaves the area first, since the
+  // area activates another child as a window leaves, and the one the user worked in must have the
+  // last word.
+  void GiveBackAfterLeaving(QMdiSubWindow& progress) const;
 
  private:
   QPointer<QMdiArea> area_;

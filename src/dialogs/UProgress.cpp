@@ -34,12 +34,7 @@ TfrmProgress::TfrmProgress(QMdiArea* clientArea) : activation_(clientArea) {
   show();
 }
 
-TfrmProgress::~TfrmProgress() {
-  // Out of the area first: the area activates another child as the window leaves it, and the
-  // one the user worked in must have the last word.
-  if (QMdiArea* area = mdiArea()) area->removeSubWindow(this);
-  activation_.GiveBack();
-}
+TfrmProgress::~TfrmProgress() { activation_.GiveBackAfterLeaving(*this); }
 
 void TfrmProgress::closeEvent(QCloseEvent* event) {
   event->ignore();

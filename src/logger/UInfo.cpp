@@ -29,11 +29,8 @@ TfrmInfo::TfrmInfo(QMdiArea* clientArea) : activation_(clientArea) {
   show();
 }
 
-TfrmInfo::~TfrmInfo() {
-  // Out of the area first, so that the set-up window, not the area's first child, is active again.
-  if (QMdiArea* area = mdiArea()) area->removeSubWindow(this);
-  activation_.GiveBack();
-}
+// The set-up window, not the area's first child, is active again.
+TfrmInfo::~TfrmInfo() { activation_.GiveBackAfterLeaving(*this); }
 
 void TfrmInfo::closeEvent(QCloseEvent* event) { event->ignore(); }
 

@@ -35,8 +35,6 @@ class AtomicFileWriter {
   // Puts the written bytes in the target's place; false when anything failed since Open(), in
   // which case the target is as it was.
   bool Commit();
-  // Drops what was written; the target stays as it was.
-  void Cancel();
 
   // The target's path as given.
   const QString& FileName() const { return fileName_; }

@@ -101,7 +101,7 @@ void SetUpSaveDialog(QFileDialog& dialog) {
   dialog.setOption(QFileDialog::HideNameFilterDetails);
 }
 
-// Every print to a file asks where it goes; the dialog keeps the last answer to offer it again.
+// Every print to a file asks where it goes; the printing offers the last answer again.
 void SetUpPrintFileDialog(QFileDialog& dialog) {
   dialog.setObjectName(QStringLiteral("PrintFileDialog1"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
