@@ -142,19 +142,17 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   resize(857, 704);
 
   auto* body = new QWidget(this);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  column_ = new QVBoxLayout(body);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(0);
   CreateToolbar();
-  column->addWidget(Panel1);
-  CreateHiddenPanel();
-  column->addWidget(Panel2);
+  column_->addWidget(Panel1);
   MdiClient = new QMdiArea(body);
   MdiClient->setObjectName(QStringLiteral("ClientArea"));
   // A maximized window stays maximized while other children come and go (a progress window
   // would otherwise take the state over and leave the data-logger window restored).
   MdiClient->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
-  column->addWidget(MdiClient, 1);
+  column_->addWidget(MdiClient, 1);
   setCentralWidget(body);
   graphs_ = std::make_unique<GraphCommands>(Records, SystemClock, *MdiClient, *this, this);
   monitor_ = std::make_unique<LiveMonitor>(
@@ -251,9 +249,6 @@ void TfrmMain::ConnectHandlers() {
   connect(Print1, &QAction::triggered, this, print);
   connect(PrinterSetup1, &QAction::triggered, this, [this] { Guarded([this] { PrinterSetup1Click(); }); });
   connect(btnToGraph, &QToolButton::clicked, this, [this] { Guarded([this] { btnToGraphClick(); }); });
-  auto dewPoint = [this] { Guarded([this] { Edit1Change(); }); };
-  connect(Edit1, &QLineEdit::textChanged, this, dewPoint);
-  connect(Edit2, &QLineEdit::textChanged, this, dewPoint);
 }
 
 void TfrmMain::CreateToolbar() {
@@ -364,24 +359,33 @@ void TfrmMain::CreateMenus() {
   connect(Setup1, &QAction::triggered, this, [this] { Guarded([this] { Setup1Click(); }); });
 }
 
-void TfrmMain::CreateHiddenPanel() {
-  Panel2 = new QWidget(this);
-  Panel2->setObjectName(QStringLiteral("Panel2"));
-  auto* row = new QHBoxLayout(Panel2);
-  QLineEdit** edits[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5};
+const TfrmMain::TDewPointPanel& TfrmMain::DewPointPanel() {
+  if (dewPointPanel_) return *dewPointPanel_;
+  auto* panel = new QWidget(centralWidget());
+  panel->setObjectName(QStringLiteral("Panel2"));
+  // Hidden before it joins the window, which would otherwise show it.
+  panel->hide();
+  auto* row = new QHBoxLayout(panel);
+  QLineEdit* edits[5];
   for (int i = 0; i < 5; ++i) {
-    *edits[i] = new QLineEdit(Panel2);
-    (*edits[i])->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
-    row->addWidget(*edits[i]);
+    edits[i] = new QLineEdit(panel);
+    edits[i]->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
+    row->addWidget(edits[i]);
   }
-  Edit1->setText(QStringLiteral("25"));
-  Edit2->setText(QStringLiteral("60"));
-  Edit5->setText(QStringLiteral("Edit5"));
-  row->insertWidget(0, new QLabel(QStringLiteral("溫度"), Panel2));
-  row->insertWidget(2, new QLabel(QStringLiteral("溼度"), Panel2));
-  row->insertWidget(4, new QLabel(QStringLiteral("alpha"), Panel2));
-  row->insertWidget(6, new QLabel(QStringLiteral("Dew"), Panel2));
-  Panel2->hide();
+  edits[0]->setText(QStringLiteral("25"));
+  edits[1]->setText(QStringLiteral("60"));
+  edits[4]->setText(QStringLiteral("Edit5"));
+  row->insertWidget(0, new QLabel(QStringLiteral("溫度"), panel));
+  row->insertWidget(2, new QLabel(QStringLiteral("溼度"), panel));
+  row->insertWidget(4, new QLabel(QStringLiteral("alpha"), panel));
+  row->insertWidget(6, new QLabel(QStringLiteral("Dew"), panel));
+  // Between the toolbar and the client area.
+  column_->insertWidget(1, panel);
+  dewPointPanel_.reset(new TDewPointPanel{panel, edits[0], edits[1], edits[2], edits[3], edits[4]});
+  auto dewPoint = [this] { Guarded([this] { Edit1Change(); }); };
+  connect(edits[0], &QLineEdit::textChanged, this, dewPoint);
+  connect(edits[1], &QLineEdit::textChanged, this, dewPoint);
+  return *dewPointPanel_;
 }
 
 // The client area is all client: no border and no scroll bars. Putting the previous look back is
@@ -737,4 +741,7 @@ void TfrmMain::PrinterSetup1Click() { PrinterSetupDialog1()->exec(); }
 
 void TfrmMain::btnToGraphClick() { listToGraph_->btnToGraphClick(); }
 
-void TfrmMain::Edit1Change() { ::Edit1Change(*Edit1, *Edit2, *Edit3, *Edit4, *Edit5); }
+void TfrmMain::Edit1Change() {
+  const TDewPointPanel& p = DewPointPanel();
+  ::Edit1Change(*p.Edit1, *p.Edit2, *p.Edit3, *p.Edit4, *p.Edit5);
+}

@@ -34,6 +34,7 @@ class QPrinter;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class QVBoxLayout;
 class ListToGraph;
 class LiveMonitor;
 class TStatusBar;
@@ -116,13 +117,17 @@ class TfrmMain : public QMainWindow,
   QAction* About1;
   QAction* Setup1;  // hidden, and nothing shows it
 
-  // The hidden panel of the dew-point test.
-  QWidget* Panel2;
-  QLineEdit* Edit1;
-  QLineEdit* Edit2;
-  QLineEdit* Edit3;
-  QLineEdit* Edit4;
-  QLineEdit* Edit5;
+  // The hidden panel of the dew-point test. Nothing ever shows it, so it is made when it is first
+  // asked for: a start-up would otherwise lay out its labels, Chinese text and all.
+  struct TDewPointPanel {
+    QWidget* Panel2;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QLineEdit* Edit3;
+    QLineEdit* Edit4;
+    QLineEdit* Edit5;
+  };
+  const TDewPointPanel& DewPointPanel();
 
   // Non-visual members.
   QTimer* ThTimer1;    // the link watchdog: 700 ms, off until the first show
@@ -267,7 +272,6 @@ class TfrmMain : public QMainWindow,
  private:
   void CreateToolbar();
   void CreateMenus();
-  void CreateHiddenPanel();
   void ConnectHandlers();
   void SubclassClient();
   void RestoreClientProc();
@@ -280,6 +284,9 @@ class TfrmMain : public QMainWindow,
   void EnableExchangeCommands(bool enabled);
 
   std::unique_ptr<TComPort> comm2_;
+  // The column the toolbar, the hidden panel (once made) and the client area stand in.
+  QVBoxLayout* column_ = nullptr;
+  std::unique_ptr<TDewPointPanel> dewPointPanel_;
   // Made once the MDI area exists, in this order: the live monitor asks the graph commands, the
   // link shows on the live monitor.
   std::unique_ptr<GraphCommands> graphs_;

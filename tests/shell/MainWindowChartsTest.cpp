@@ -172,17 +172,25 @@ TEST_F(MainWindowCharts, RangeOnTheActiveGraphBecomesTheScaleOfNewCharts) {
 }
 
 TEST_F(MainWindowCharts, TheHiddenTestPanelWorksOutTheDewPointOnEveryChange) {
-  EXPECT_TRUE(main->Panel2->isHidden());
-  EXPECT_EQ(main->Edit5->text(), QStringLiteral("Edit5"));
+  // Nothing shows the panel, so the start-up does not make it; asked for, it is there, hidden.
+  EXPECT_EQ(main->findChild<QWidget*>(QStringLiteral("Panel2")), nullptr);
+  const TfrmMain::TDewPointPanel& panel = main->DewPointPanel();
+  EXPECT_EQ(main->findChild<QWidget*>(QStringLiteral("Panel2")), panel.Panel2);
+  EXPECT_TRUE(panel.Panel2->isHidden());
+  EXPECT_EQ(panel.Edit5->text(), QStringLiteral("Edit5"));
   // The panel starts at 25 and 60; each change works the figures out again.
-  main->Edit2->setText(QStringLiteral("50"));
-  EXPECT_EQ(main->Edit3->text(), QStringLiteral("0.950"));
-  main->Edit2->setText(QStringLiteral("60"));
-  EXPECT_EQ(main->Edit3->text(), QStringLiteral("1.133"));
-  EXPECT_EQ(main->Edit4->text(), QStringLiteral("16.684"));
-  EXPECT_EQ(main->Edit5->text(), QStringLiteral("996"));
-  main->Edit1->setText(QStringLiteral("28"));
+  panel.Edit2->setText(QStringLiteral("50"));
+  EXPECT_EQ(panel.Edit3->text(), QStringLiteral("0.950"));
+  panel.Edit2->setText(QStringLiteral("60"));
+  EXPECT_EQ(panel.Edit3->text(), QStringLiteral("1.133"));
+  EXPECT_EQ(panel.Edit4->text(), QStringLiteral("16.684"));
+  EXPECT_EQ(panel.Edit5->text(), QStringLiteral("996"));
+  panel.Edit1->setText(QStringLiteral("28"));
   ASSERT_EQ(boxes.Errors.size(), 1);
   EXPECT_EQ(boxes.Errors[0], QStringLiteral("Division by zero"));
-  EXPECT_EQ(main->Edit5->text(), QStringLiteral("996"));
+  EXPECT_EQ(panel.Edit5->text(), QStringLiteral("996"));
+  // Made once: asked for again, it is the same panel, still hidden.
+  EXPECT_EQ(main->DewPointPanel().Panel2, panel.Panel2);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(panel.Panel2->isHidden());
 }

@@ -147,7 +147,7 @@ TEST_F(MainWindow, CommandsStartWithTheirCaptionsAndStates) {
   EXPECT_EQ(w.Label2->text(), QStringLiteral("MM"));
   EXPECT_EQ(w.Label3->text(), QStringLiteral("SS"));
   EXPECT_EQ(w.Panel1->height(), 29);
-  EXPECT_TRUE(w.Panel2->isHidden());
+  EXPECT_TRUE(w.DewPointPanel().Panel2->isHidden());
 
   for (QComboBox* box : {w.cmbMinute, w.cmbSecond}) {
     ASSERT_EQ(box->count(), 61);
