@@ -131,20 +131,24 @@ bool MeterLinkController::Identify(const QByteArray& reply) {
 }
 
 void MeterLinkController::AutoSearchPort() {
-  window_.SetHourglassCursor(true);
+  const int attempts = window_.PortCount();
+  // The hourglass is seen only while ports are tried, with their pauses; a search of no port
+  // ends before anything could show it, and its cursor would be loaded for nothing.
+  const bool hourglass = attempts > 0;
+  if (hourglass) window_.SetHourglassCursor(true);
   // However the search ends, the splash goes and the cursor comes back.
   struct SearchEnd {
     LinkWindow& window;
+    bool hourglass;
     ~SearchEnd() {
       window.CloseSplash();
-      window.SetHourglassCursor(false);
+      if (hourglass) window.SetHourglassCursor(false);
     }
-  } searchEnd{window_};
+  } searchEnd{window_, hourglass};
 
   link_.Connected = false;
   QByteArray collected;  // replies of every port tried: "527" may arrive split over two ports
 
-  const int attempts = window_.PortCount();
   int entry = 0;  // removed entries let the next one move into their place
   for (int attempt = 0; attempt < attempts && entry < window_.PortCount(); ++attempt) {
     window_.SelectPort(entry);

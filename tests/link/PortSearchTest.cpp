@@ -2,6 +2,7 @@
 // on fake devices and virtual time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -267,9 +268,12 @@ TEST_P(SearchTable, FindsTheMeterOrFallsBack) {
   if (c.connected) {
     EXPECT_EQ(window.CurrentPortText(), c.status0.mid(5));
   }
-  // However it ended: the splash is gone, once, and the cursor is back.
+  // However it ended: the splash is gone, once, and the cursor is back. The hourglass showed only
+  // while there were ports to try.
   EXPECT_EQ(window.SplashCloses, 1);
   EXPECT_FALSE(window.Hourglass);
+  const auto hourglass = std::count(window.Events.begin(), window.Events.end(), "hourglass");
+  EXPECT_EQ(hourglass, c.ports.isEmpty() ? 0 : 1);
   EXPECT_TRUE(boxes.Errors.isEmpty());
 }
 
