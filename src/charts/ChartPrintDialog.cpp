@@ -134,6 +134,8 @@ bool PrintChart(PESGraph& chart, QPagedPaintDevice& device) {
 }
 
 void DrawChartOnPage(PESGraph& chart, QPainter& painter, const QRectF& page) {
+  // A chart is built from its state when it first shows; one that has not shown yet is built now.
+  if (chart.State().Property2905 != 0) chart.PEactions(sgInvalidateImage);
   QwtPlot* plot = chart.Plot();
   // A chart never laid out on screen prints at its window's designed size.
   const QSizeF size = plot->width() > 50 && plot->height() > 50 ? QSizeF(plot->size()) : QSizeF(855, 531);

@@ -191,7 +191,9 @@ PESGraph::PESGraph(QWidget* parent) : QWidget(parent) {
   for (QWidget* child : plot_->findChildren<QWidget*>()) {
     if (child != canvas) child->installEventFilter(this);
   }
-  ResetImage();
+  // Built from the state when it is first drawn: the set-up or load that comes first would
+  // otherwise build it again at once.
+  state_.Property2905 = 1;
 }
 
 PESGraph::~PESGraph() = default;

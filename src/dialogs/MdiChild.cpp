@@ -30,16 +30,26 @@ QPoint SystemPlace(const QMdiArea& area, const QMdiSubWindow& window, QSize room
 
 QMdiSubWindow* ShowMdiChild(QMdiArea& area, QWidget& form, QSize clientSize, MdiPlace place,
                             Qt::WindowFlags flags) {
+  QMdiSubWindow* sub = AddMdiChild(area, form, clientSize, place, flags);
+  ShowAddedMdiChild(*sub);
+  return sub;
+}
+
+QMdiSubWindow* AddMdiChild(QMdiArea& area, QWidget& form, QSize clientSize, MdiPlace place,
+                           Qt::WindowFlags flags) {
   QMdiSubWindow* sub = area.addSubWindow(&form, flags);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   // The area would size an unsized child to its size hint, a fraction of a chart's or a grid's
   // designed size; the frame is the child's margins around the form.
   sub->resize(clientSize.grownBy(sub->contentsMargins()));
   PlaceMdiChild(*sub, place);
-  sub->show();
-  // A new window is the one the user works in next, as the system makes it.
-  area.setActiveSubWindow(sub);
   return sub;
+}
+
+void ShowAddedMdiChild(QMdiSubWindow& window) {
+  window.show();
+  // A new window is the one the user works in next, as the system makes it.
+  if (QMdiArea* area = window.mdiArea()) area->setActiveSubWindow(&window);
 }
 
 void PlaceMdiChild(QMdiSubWindow& window, MdiPlace place) {

@@ -31,6 +31,12 @@ struct MdiPlace {
 // and shows it. A caller that wants another size or place sets the frame's geometry afterwards.
 QMdiSubWindow* ShowMdiChild(QMdiArea& area, QWidget& form, QSize clientSize,
                             MdiPlace place = MdiPlace::BySystem(), Qt::WindowFlags flags = Qt::SubWindow);
+// The two halves of ShowMdiChild, for a form that is set up once it is in the area and shows when
+// it is ready: AddMdiChild puts it there, sized and placed, still hidden; ShowAddedMdiChild shows it
+// as the window the user works in next.
+QMdiSubWindow* AddMdiChild(QMdiArea& area, QWidget& form, QSize clientSize,
+                           MdiPlace place = MdiPlace::BySystem(), Qt::WindowFlags flags = Qt::SubWindow);
+void ShowAddedMdiChild(QMdiSubWindow& window);
 
 // Moves a child window of an area, sized already, to `place`. Every child window that is not made
 // through ShowMdiChild (progress and set-up windows) is placed through here.

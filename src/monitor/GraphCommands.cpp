@@ -46,7 +46,13 @@ TfrmGraph* GraphCommands::CreateRealTimeGraph() {
   records_.OpenWindows.RealTimeGraph = graph;
   graph->setWindowTitle(QString::fromLatin1(kRealTimeGraphCaption));
   host_.SetRealTimeGraphChecked(true);
-  graph->ShowInMdiArea(mdiArea_, MdiPlace::At(TfrmGraph::kDesignedPlace));
+  graph->AddToMdiArea(mdiArea_, MdiPlace::At(TfrmGraph::kDesignedPlace));
+  // The window shows with its chart set up, so that the chart is built once; a set-up that fails
+  // (a template that cannot be stored) still leaves it shown.
+  struct ShowWhenSetUp {
+    TfrmGraph& graph;
+    ~ShowWhenSetUp() { graph.ShowInArea(); }
+  } showWhenSetUp{*graph};
   TAppSettings& settings = records_.AppSettings;
   records_.RealTimePlot.XSpan = 100.0 * settings.SamplingRate / 86400.0;
   const TDateTime now = clock_.Now();

@@ -58,7 +58,16 @@ TfrmGraph::~TfrmGraph() {
 }
 
 void TfrmGraph::ShowInMdiArea(QMdiArea& area, MdiPlace place) {
-  sub_ = ShowMdiChild(area, *this, kClientSize, place);
+  AddToMdiArea(area, place);
+  ShowInArea();
+}
+
+void TfrmGraph::AddToMdiArea(QMdiArea& area, MdiPlace place) {
+  sub_ = AddMdiChild(area, *this, kClientSize, place);
+}
+
+void TfrmGraph::ShowInArea() {
+  if (sub_) ShowAddedMdiChild(*sub_);
 }
 
 QWidget* TfrmGraph::Frame() const {

@@ -35,8 +35,12 @@ class TfrmGraph : public QWidget {
   static const QPoint kDesignedPlace;
 
   // Puts the window into the MDI area at its designed size and place (moved back inside the area
-  // as far as it fits there) unless `place` says otherwise.
+  // as far as it fits there) unless `place` says otherwise, and shows it.
   void ShowInMdiArea(QMdiArea& area, MdiPlace place = MdiPlace::At(kDesignedPlace));
+  // The same in two steps, for a window whose chart is set up in between: a chart shown before it
+  // is set up is built twice, once as it comes and once as it is set up.
+  void AddToMdiArea(QMdiArea& area, MdiPlace place = MdiPlace::At(kDesignedPlace));
+  void ShowInArea();
   // The window that holds the graph: its MDI subwindow, or the graph window itself.
   QWidget* Frame() const;
   // Back from minimised.

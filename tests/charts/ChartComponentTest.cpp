@@ -26,6 +26,7 @@
 #include "ChartPrintDialog.h"
 #include "CustomizeDialog.h"
 #include "DateTime.h"
+#include "GraphFile.h"
 #include "NumberFormat.h"
 #include "QtPrinters.h"
 #include "RecordedBoxes.h"
@@ -571,6 +572,29 @@ TEST_F(ChartTest, ThePrintedGridAndAxisLinesScaleWithThePage) {
   ASSERT_LT(axis, page.height());
   for (int y = axis - 10; y < axis; ++y)
     EXPECT_LT(RowShare(page, y, strip, 60, [](const QColor& c) { return qGray(c.rgb()) < 230; }), 0.5) << y;
+}
+
+TEST_F(ChartTest, AChartThatNeverShowedPrintsAsItIsSetUp) {
+  Configure(10);
+  for (int p = 0; p < 10; ++p) Put(p, 20.0 * p, 40, 20, 5);
+  RedrawChart(chart);
+  const QString file = folder.Path(QStringLiteral("chart.ghf"));
+  StoreGraphFile(chart, file);
+  // Two charts that never show, the one built from the file by a redraw, the other left as loaded.
+  auto printed = [&file](bool redrawn) {
+    PESGraph unshown;
+    EXPECT_TRUE(LoadGraphFile(unshown, file));
+    if (redrawn) RedrawChart(unshown);
+    QImage page(1100, 850, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    DrawChartOnPage(unshown, painter, page.rect());
+    return page;
+  };
+  const QImage asLoaded = printed(false);
+  EXPECT_EQ(asLoaded, printed(true));
+  // And it is the chart: the three curves are on it.
+  EXPECT_GT(CountTinted(asLoaded, asLoaded.rect(), QColor(255, 0, 0)), 20);
 }
 
 TEST_F(ChartTest, TheGraphAreaSpansTheAxesRangesWithTheLabelsClearOfTheBorder) {

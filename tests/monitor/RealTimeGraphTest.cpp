@@ -260,6 +260,10 @@ TEST_F(RealTimeGraphTest, StartUpGoesOnWhenTheTemplateCannotBeWritten) {
   EXPECT_TRUE(boxes.Errors[0].startsWith(QStringLiteral("Cannot create ")));
   ASSERT_NE(Graph(), nullptr);
   EXPECT_EQ(Graph()->Frame()->geometry(), QRect(189, 0, 700, 400));
+  // Shown all the same, set up as far as it got, and the one the user works in.
+  EXPECT_TRUE(Graph()->Frame()->isVisible());
+  EXPECT_EQ(Chart().SubsetLabel(0), QStringLiteral("%RH"));
+  EXPECT_EQ(mdi.currentSubWindow(), Graph()->Frame());
 }
 
 TEST_F(RealTimeGraphTest, ZoomEnablesUndoZoomAndCustomizationStoresTheTemplateOnlyOnOk) {
