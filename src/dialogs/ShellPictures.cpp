@@ -19,7 +19,7 @@ struct BakedShellPicture {
 static void InitShellResources() { Q_INIT_RESOURCE(shell); }
 
 QPixmap ShellPicture(const QString& name, QSize size) {
-  // The pictures with text come ready-made at their own size: drawing them would load fonts.
+  // The pictures come ready-made at their own size.
   for (const BakedShellPicture& baked : kBakedShellPictures) {
     if (name != QLatin1String(baked.name) || (size.isValid() && size != QSize(baked.width, baked.height)))
       continue;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +19,8 @@
 
 #include "ModalDialogs.h"
 #include "SharedRecords.h"
+#include "ShellPictures.h"
+#include "ShellSvg.h"
 #include "TestApp.h"
 #include "TestHome.h"
 #include "UAbout.h"
@@ -28,6 +32,9 @@
 #include "USetupScale.h"
 #include "VersionBlock.h"
 #include "VersionInfo.h"
+
+// Outside any namespace, as Qt's resource initialisation requires.
+static void InitShellResources() { Q_INIT_RESOURCE(shell); }
 
 namespace {
 void PressEscape(QWidget* window) {
@@ -233,5 +240,19 @@ TEST(VersionLabel, LinksFollowsDesignModeAndForgetsARemovedLabel) {
   info.SetFileVersionLabel(other);
   info.Notification(other, TVersionInfo::opRemove);
   EXPECT_EQ(info.FileVersionLabel(), nullptr);
+}
+
+// The pictures the program keeps as pixels are the pixels their SVG draws, each of them.
+TEST(ShellPictures, ReadyMadeOnesAreWhatTheirSvgDraws) {
+  TestApp();
+  InitShellResources();
+  const QStringList files = QDir(QStringLiteral(":/shell")).entryList({QStringLiteral("*.svg")});
+  ASSERT_GE(files.size(), 13);
+  for (const QString& file : files) {
+    const QImage drawn = DrawShellSvg(QStringLiteral(":/shell/") + file, QSize());
+    ASSERT_FALSE(drawn.isNull()) << file.toStdString();
+    EXPECT_EQ(ShellPicture(QFileInfo(file).baseName()).toImage().convertToFormat(drawn.format()), drawn)
+        << file.toStdString();
+  }
 }
 }  // namespace

@@ -1,7 +1,7 @@
-// Draws the shell pictures that hold text (the window icon and the two print choices) at their
-// own size and writes them as C++ arrays of premultiplied 32-bit pixels, for ShellPictures.cpp.
-// Text in an SVG costs a font of its own and its fallbacks; the splash's window icon is one of
-// them, drawn before the main window, so the program takes these pixels ready-made.
+// Draws the shell pictures at their own size and writes them as C++ arrays of premultiplied 32-bit
+// pixels, for ShellPictures.cpp. Text in an SVG costs a font of its own and its fallbacks, and the
+// start-up shows most of the others (the toolbar, the window icon, the splash's hidden button), so
+// the program takes these pixels ready-made.
 //   bake-shell-pictures SVG_FOLDER OUTPUT_FILE NAME...
 #include <QFile>
 #include <QGuiApplication>
