@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ModalForm.h"
+
 using kv527::chartstate::ChartState;
 
 #define CHART_INT(state, Name) (state).at<int32_t>(KV527_ATTR(Name))
@@ -91,7 +93,8 @@ QFont ChartFont(const std::u16string& face, bool bold, bool italic, bool underli
   font.setBold(bold);
   font.setItalic(italic);
   font.setUnderline(underline);
-  return font;
+  // A chart's texts are laid out in metrics and drawn on its controls, on pictures and on paper.
+  return WithFormFallback(font);
 }
 
 namespace {

@@ -304,8 +304,9 @@ void PESGraph::ApplyLook() {
     QwtText t = StoredIfPlain(QwtText(label));
     t.setFont(axisTitleFont);
     t.setColor(color);
-    if (plot_->axisTitle(axis) != t) plot_->setAxisTitle(axis, t);
+    // The font first: a new title lays the scale out in the font it then has.
     if (plot_->axisFont(axis) != labelFont) plot_->setAxisFont(axis, labelFont);
+    if (plot_->axisTitle(axis) != t) plot_->setAxisTitle(axis, t);
     QwtScaleWidget* w = plot_->axisWidget(axis);
     QPalette pal = w->palette();
     pal.setColor(QPalette::WindowText, color);
@@ -314,6 +315,9 @@ void PESGraph::ApplyLook() {
   };
   styleAxis(QwtPlot::xBottom, XAxisLabel(), xColor);
   styleAxis(QwtPlot::yLeft, YAxisLabel(), yColor);
+  // The axes never shown lay their scales out all the same: in the font looked up for the others.
+  for (int axis : {QwtPlot::yRight, QwtPlot::xTop})
+    if (plot_->axisFont(axis) != labelFont) plot_->setAxisFont(axis, labelFont);
 
   auto* canvas = static_cast<QwtPlotCanvas*>(plot_->canvas());
   QPalette canvasPalette = canvas->palette();

@@ -12,9 +12,22 @@
 
 TModalForm::TModalForm(QWidget* owner) : QDialog(owner) { setFont(FormFont()); }
 
+namespace {
+QString FormFamily() { return QStringLiteral("MS Sans Serif"); }
+}  // namespace
+
 QFont FormFont(int pixels) {
-  QFont font(QStringLiteral("MS Sans Serif"));
+  QFont font(FormFamily());
+  // Named in full, so that a label's own size of it falls back on nothing else than its window.
+  font.setFamilies({FormFamily()});
   font.setPixelSize(pixels);
+  return font;
+}
+
+QFont WithFormFallback(QFont font) {
+  QStringList families{font.family()};
+  if (families.first() != FormFamily()) families << FormFamily();
+  font.setFamilies(families);
   return font;
 }
 

@@ -62,6 +62,12 @@ Control* Place(Control* control, const char* name, const QRect& geometry) {
 
 // The windows' usual font, unless a window names its own size.
 QFont FormFont(int pixels = 11);
+// A control's font of another family on such a window, falling back on the windows' usual one as
+// the control's would. Qt spells a font anew wherever it is used (on a control it takes its window's
+// families behind its own, in a painter on a picture or in metrics its own family alone), and looks
+// each spelling up as a face of its own; a font that names its families itself is spelled, and
+// looked up, once.
+QFont WithFormFallback(QFont font);
 
 // Fixes the size of the window's client area.
 void SetClientSize(QWidget* window, int width, int height);

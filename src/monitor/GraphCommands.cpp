@@ -42,7 +42,8 @@ GraphCommands::GraphCommands(TSharedRecords& records, Clock& clock, QMdiArea& md
 // ---- Real-time graph ---------------------------------------------------------------------------------
 
 TfrmGraph* GraphCommands::CreateRealTimeGraph() {
-  auto* graph = new TfrmGraph(records_, host_);
+  // Made in the area it goes into, so that its fonts are found once, as they are there.
+  auto* graph = new TfrmGraph(records_, host_, &mdiArea_);
   records_.OpenWindows.RealTimeGraph = graph;
   graph->setWindowTitle(QString::fromLatin1(kRealTimeGraphCaption));
   host_.SetRealTimeGraphChecked(true);

@@ -88,7 +88,8 @@ void LiveMonitor::AddRealTimePoint(TDateTime time, const RealTimeSample& rh,
 bool LiveMonitor::RealTimeListOpen() const { return records_.OpenWindows.RealTimeList != nullptr; }
 
 TfrmList* LiveMonitor::ShowNewRealTimeList() {
-  auto* list = new TfrmList(records_.OpenWindows);
+  // Made in the area it goes into, so that its fonts are found once, as they are there.
+  auto* list = new TfrmList(records_.OpenWindows, &mdiArea_);
   records_.OpenWindows.RealTimeList = list;
   list->ShowInMdiArea(mdiArea_);
   return list;

@@ -6,6 +6,7 @@
 
 #include "Errors.h"
 #include "MdiChild.h"
+#include "ModalForm.h"
 
 const QSize TfrmList::kClientSize(512, 398);
 
@@ -23,14 +24,15 @@ const Column kColumns[7] = {{"NO", 0.8}, {"DATE", 1.4}, {"TIME", 1.4}, {"RH", 0.
 TfrmList::TfrmList(TOpenWindows& openWindows, QWidget* parent) : QWidget(parent), openWindows_(openWindows) {
   setWindowTitle(QString::fromLatin1(kRealTimeCaption));
   resize(kClientSize);
+  // The grid's font, given before the grid measures its headers in another one.
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(11);
+  font.setBold(true);
+  setFont(WithFormFallback(font));
   Grid1 = new TStringGrid(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Grid1);
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(11);
-  font.setBold(true);
-  Grid1->setFont(font);
   Grid1->SetRowCount(2);
   Grid1->SetFixedRows(1);
   Grid1->SetFixedCols(1);

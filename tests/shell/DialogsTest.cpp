@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "ModalDialogs.h"
+#include "ModalForm.h"
 #include "SharedRecords.h"
 #include "ShellPictures.h"
 #include "ShellSvg.h"
@@ -240,6 +241,23 @@ TEST(VersionLabel, LinksFollowsDesignModeAndForgetsARemovedLabel) {
   info.SetFileVersionLabel(other);
   info.Notification(other, TVersionInfo::opRemove);
   EXPECT_EQ(info.FileVersionLabel(), nullptr);
+}
+
+// A control's own font named in full is the font the control has on a form, so nothing shows
+// otherwise; unnamed, the same font held by a text measured and drawn in it is another spelling of
+// it, looked up once more. The form's own sizes of its font fall back on nothing but the form's.
+TEST(FormFonts, AControlsOwnFontNamedInFullIsTheFontTheControlHas) {
+  TestApp();
+  QWidget form;
+  form.setFont(FormFont());
+  QFont own(QStringLiteral("DejaVu Sans"));
+  own.setPixelSize(12);
+  auto* label = new QLabel(&form);
+  label->setFont(own);
+  EXPECT_EQ(WithFormFallback(own), label->font());
+  EXPECT_NE(own, label->font());
+  label->setFont(FormFont(17));
+  EXPECT_EQ(label->font().families(), QStringList{FormFont().family()});
 }
 
 // The pictures the program keeps as pixels are the pixels their SVG draws, each of them.
