@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "SystemServices.h"
 
@@ -128,25 +130,27 @@ ProgramVersionInfo ReadVersionInfo(const QString& programFile) {
   // Only regular files: opening a pipe or a device could wait forever.
   if (!QFileInfo(programFile).isFile()) return {};
   QFile file(programFile);
-  if (!file.open(QIODevice::ReadOnly)) return {};
+  // Read straight into one buffer a piece at a time: the block lies a megabyte and more into the
+  // program file, and fresh memory for each piece read would cost the start-up more than the reading.
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return {};
 
-  // The file is searched a piece at a time; each piece keeps the end of the one before, so a
-  // marker across the seam is still found.
-  constexpr qint64 kPiece = 1 << 20;
+  // Each piece keeps the end of the one before, so a marker across the seam is still found.
+  constexpr std::size_t kPiece = 64 * 1024;
   const std::string_view marker = Marker();
-  QByteArray window;
+  std::vector<char> window(kMarkerSize - 1 + kPiece);
+  std::size_t carried = 0;
   qint64 windowStart = 0;
   for (;;) {
-    const QByteArray piece = file.read(kPiece);
-    if (piece.isEmpty()) break;
-    const int carried = std::min(window.size(), static_cast<int>(kMarkerSize) - 1);
-    windowStart += window.size() - carried;
-    window = window.right(carried) + piece;
-    const std::string_view text(window.constData(), static_cast<std::size_t>(window.size()));
+    const qint64 read = file.read(window.data() + carried, static_cast<qint64>(kPiece));
+    if (read <= 0) break;
+    const std::string_view text(window.data(), carried + static_cast<std::size_t>(read));
     for (std::size_t at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at + 1)) {
       ProgramVersionInfo info;
       if (ReadBlockAt(file, windowStart + static_cast<qint64>(at), info)) return info;
     }
+    carried = std::min(text.size(), kMarkerSize - 1);
+    std::memmove(window.data(), text.data() + text.size() - carried, carried);
+    windowStart += static_cast<qint64>(text.size() - carried);
   }
   return {};
 }
