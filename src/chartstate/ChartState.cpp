@@ -141,12 +141,19 @@ ChartLayout::ChartLayout() {
     if (rowKey[k] != static_cast<int>(k)) continue;
     base[k] = next;
     extent[k] = extentOf[k];
-    for (int i = 0; i < extentOf[k]; ++i) initial.push_back(emptyValue(row(k).enc));
+    slotEnc.insert(slotEnc.end(), static_cast<size_t>(extentOf[k]), row(k).enc);
     next += extentOf[k];
   }
 }
 
-ChartState::ChartState() : values_(ChartLayout::instance().initial) { initDefaults217to850(); }
+// The slots are made in place, in one piece of memory: the storage is large, and a ready-made copy
+// to start from would be as large again, and grown slot by slot it would be copied again and again.
+ChartState::ChartState() {
+  const std::vector<Enc>& encodings = ChartLayout::instance().slotEnc;
+  values_.reserve(encodings.size());
+  for (Enc e : encodings) values_.push_back(emptyValue(e));
+  initDefaults217to850();
+}
 
 int ChartState::extent(int key) {
   const auto& l = ChartLayout::instance();

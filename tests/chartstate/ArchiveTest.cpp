@@ -247,7 +247,7 @@ TEST(ArchiveCut, ACutAnywhereFailsAndKeepsWhatWasReadBeforeIt) {
   std::vector<size_t> slotOf;
   forEachElement(0, kRowCount,
                  [&](size_t r, int index) { slotOf.push_back(layout.base[layout.rowKey[r]] + index); });
-  const size_t slotCount = layout.initial.size();
+  const size_t slotCount = layout.slotEnc.size();
 
   // Cuts inside and at the last byte of elements all along the archive: of every element when the
   // archive is small, of an even sample of them when it is large.
