@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include "AtomicFileWriter.h"
 #include "NumberFormat.h"
@@ -36,10 +35,28 @@ bool SameName(const QByteArray& stored, const QString& wanted) {
   return QString::fromUtf8(stored).compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
+bool AllOf(const QString& text, int from, bool (*digit)(QChar)) {
+  if (from >= text.size()) return false;
+  for (int i = from; i < text.size(); ++i)
+    if (!digit(text[i])) return false;
+  return true;
+}
+
+bool Decimal(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+bool Hexadecimal(QChar c) {
+  return Decimal(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+         (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
 // Decimal with an optional sign, or hexadecimal after 0x/0X; nothing else is an integer here.
+// Checked by hand: a regular expression costs the start-up its compilation.
 bool IntegerForm(const QString& text) {
-  static const QRegularExpression form(QStringLiteral("^(?:[+-]?[0-9]+|0[xX][0-9A-Fa-f]+)$"));
-  return form.match(text).hasMatch();
+  const bool hex = text.size() > 2 && text[0] == QLatin1Char('0') &&
+                   (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X'));
+  if (hex) return AllOf(text, 2, Hexadecimal);
+  const bool sign = !text.isEmpty() && (text[0] == QLatin1Char('+') || text[0] == QLatin1Char('-'));
+  return AllOf(text, sign ? 1 : 0, Decimal);
 }
 
 // A line breaks apart at a line end; values are kept on one line.
