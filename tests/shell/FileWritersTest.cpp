@@ -21,6 +21,8 @@
 #include "StringGrid.h"
 #include "UList.h"
 #include "UOpenSave.h"
+#include "UPrintProgress.h"
+#include "UProgress.h"
 #include "UScope.h"
 
 namespace {
@@ -240,6 +242,85 @@ INSTANTIATE_TEST_SUITE_P(Writers, EachWriter, testing::ValuesIn(kWriters),
                              if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                            return name;
                          });
+
+// A file that cannot be created (a read-only file the user agreed to replace, a folder that does
+// not exist or takes no new files) is named to the user with the reason, in the same words by
+// every kind of save; the graph file says it in the standard error box, as its other errors. The
+// progress window of an export is gone by then.
+TEST_F(FileWriters, EveryKindSaysWhenItsFileCannotBeCreated) {
+  WriteBytes(Logger->TemporaryFile(),
+             QByteArray(reinterpret_cast<const char*>(TwoSets().data()), static_cast<int>(TwoSets().size())));
+  const struct {
+    const char* what;
+    const char* extension;
+    bool inErrorBox;
+    std::function<void(FileWriters&)> save;
+  } kinds[] = {
+      {"list as text", ".txt", false,
+       [](FileWriters& t) {
+         ConfirmRange();
+         t.Commands.ExportGrid(*t.List->Grid1);
+       }},
+      {"graph as text", ".csv", false,
+       [](FileWriters& t) {
+         ConfirmRange();
+         t.Commands.SaveGraph(*t.Graph->PESGraph1, false);
+       }},
+      {"graph file", ".ghf", true, [](FileWriters& t) { t.Commands.SaveGraph(*t.Graph->PESGraph1, false); }},
+      {"collection copy", ".REC", false, [](FileWriters& t) { t.Logger->SaveRecFile(); }},
+  };
+  const QString frozenFolder = InFolder("frozen");
+  ASSERT_TRUE(QDir().mkpath(frozenFolder));
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    const QString readOnly = InFolder("read-only") + QLatin1String(kind.extension);
+    WriteBytes(readOnly, kOld);
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const struct {
+      QString target;
+      const char* reason;  // none: the system's words
+      bool noNewFiles;
+    } places[] = {
+        {readOnly, "Access denied", false},
+        {InFolder("missing/file") + QLatin1String(kind.extension), "No such file or directory", false},
+        {frozenFolder + QStringLiteral("/file") + QLatin1String(kind.extension), nullptr, true},
+    };
+    for (const auto& place : places) {
+      SCOPED_TRACE(place.target.toStdString());
+      Boxes.Messages.clear();
+      Boxes.Errors.clear();
+      bool progressGone = false;
+      Boxes.WhileShown = [&progressGone] {
+        progressGone = frmProgress.isNull() && frmPrintProgress.isNull();
+      };
+      {
+        std::optional<FolderTakingNoNewFiles> noNewFiles;
+        if (place.noNewFiles) {
+          noNewFiles.emplace(frozenFolder);
+          if (!noNewFiles->Active()) {
+            ADD_FAILURE() << "cannot keep new files out of a folder here: "
+                          << noNewFiles->Reason().toStdString();
+            continue;
+          }
+        }
+        Host.Save.Answer = place.target;
+        Guarded([&] { kind.save(*this); });
+      }
+      const QStringList& told = kind.inErrorBox ? Boxes.Errors : Boxes.Messages;
+      EXPECT_EQ(Shown(kind.inErrorBox ? Boxes.Messages : Boxes.Errors), "");
+      ASSERT_EQ(told.size(), 1);
+      const QString prefix = QStringLiteral("Cannot create file \"%1\". ").arg(place.target);
+      if (place.reason)
+        EXPECT_EQ(Shown(told), Shown(QStringList{prefix + QLatin1String(place.reason)}));
+      else
+        EXPECT_TRUE(told[0].startsWith(prefix) && told[0].size() > prefix.size()) << Shown(told);
+      EXPECT_TRUE(progressGone);
+      EXPECT_EQ(QFileInfo::exists(place.target), place.target == readOnly);
+    }
+    EXPECT_EQ(Shown(ReadBytes(readOnly)), Shown(kOld));
+    EXPECT_EQ(Shown(FilesIn(frozenFolder)), "");
+  }
+}
 
 // A named pipe chosen in File > Open: no kind of file waits for a writer; each ends as it ends
 // for a file it cannot open.
