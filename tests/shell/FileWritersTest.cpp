@@ -114,6 +114,7 @@ enum class Told {
   Nothing,
   WriteFailure,      // "Cannot write file "<the file>". File too large"
   StreamWriteError,  // the graph-file container's error, in the standard error box
+  UnableToWrite,     // the settings file's error, "Unable to write to <the file>", in the same box
 };
 
 struct WriterCase {
@@ -136,9 +137,9 @@ std::string Shown(const QStringList& texts) { return texts.join(QLatin1Char('\n'
 std::string Shown(const QByteArray& bytes) { return bytes.toStdString(); }
 
 const WriterCase kWriters[] = {
-    {"settings at close", [](FileWriters& t) { return t.InFolder("kv527.INI"); }, true, Told::Nothing,
+    {"settings at close", [](FileWriters& t) { return t.InFolder("kv527.INI"); }, true, Told::UnableToWrite,
      [](FileWriters& t, const QString& target) {
-       WriteSettingsFile(target, t.Records.AppSettings, t.Records.MeterLink);
+       Guarded([&] { WriteSettingsFile(target, t.Records.AppSettings, t.Records.MeterLink); });
      }},
     {"list as text", [](FileWriters& t) { return t.InFolder("list.txt"); }, true, Told::WriteFailure,
      [](FileWriters& t, const QString&) {
@@ -231,7 +232,10 @@ TEST_P(EachWriter, KeepsTheOldFileWhenAWriteFailsAndSaysWhatItsRulesSay) {
     EXPECT_EQ(QFileInfo::exists(target), c.writesOverOldFiles);
     const QString failure = WriteFailureMessage(target, QStringLiteral("File too large"));
     EXPECT_EQ(Shown(Boxes.Messages), c.told == Told::WriteFailure ? failure.toStdString() : "");
-    EXPECT_EQ(Shown(Boxes.Errors), c.told == Told::StreamWriteError ? "Stream write error" : "");
+    const std::string error = c.told == Told::StreamWriteError ? "Stream write error"
+                              : c.told == Told::UnableToWrite  ? "Unable to write to " + target.toStdString()
+                                                               : "";
+    EXPECT_EQ(Shown(Boxes.Errors), error);
   }
 }
 
