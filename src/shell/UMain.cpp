@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "Errors.h"
+#include "IniFile.h"
 #include "LcdPictures.h"
 #include "ListToGraph.h"
 #include "LiveMonitor.h"
@@ -504,9 +505,15 @@ void TfrmMain::SetOpenDialogFolder() {
   OpenDialog1.SetDirectory(AppSettings.DataFolder.isEmpty() ? ProgramFolder() : AppSettings.DataFolder);
 }
 
-void TfrmMain::FormClose() {
+void TfrmMain::FormClose(CloseCause cause) {
   if (clientSubclassed_) RestoreClientProc();
-  WriteSettingsFile(SettingsFile(), AppSettings, MeterLink);
+  try {
+    WriteSettingsFile(SettingsFile(), AppSettings, MeterLink);
+  } catch (const EIniFileWriteFailure&) {
+    // A termination signal must end the program: the old settings are kept. A person at the close
+    // box is told, and the window stays open, as for a file that cannot be created.
+    if (cause == CloseCause::CloseBox) throw;
+  }
 
   {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -531,7 +538,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
   event->ignore();
   if (exchange_.Busy()) return;
   Guarded([this, event] {
-    FormClose();
+    FormClose(CloseCause::CloseBox);
     event->accept();
   });
 }
@@ -603,7 +610,7 @@ void TfrmMain::CloseOnSignal() {
   }
   if (terminated_) return;
   CloseOrExit([this] {
-    FormClose();
+    FormClose(CloseCause::TerminationSignal);
     hide();
   });
 }

@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -637,6 +639,36 @@ TEST_F(ChartTest, PrintingToAPdfFileGivesOnePageWithTheChart) {
   RecordedBoxes boxes;
   Guarded([&] { printToFile(nowhere, "BitBtnOK"); });
   EXPECT_EQ(boxes.Errors, QStringList{"Cannot print to " + nowhere + "."});
+}
+
+// Browse chooses the file as every print to a file does: a name typed without an extension under
+// the type "PDF files" is a .pdf file.
+TEST_F(ChartTest, BrowseGivesATypedNameThePdfExtension) {
+  Configure(10);
+  RedrawChart(chart);
+  QString type, chosen;
+  WhenModalOpens([&](QWidget* w) {
+    auto* dialog = static_cast<TChartPrintDialog*>(w);
+    dialog->cmbPrinter->setCurrentIndex(dialog->cmbPrinter->count() - 1);
+    // The dialog starts where the name in the print dialog is.
+    dialog->edtFileName->setText(folder.Path(QStringLiteral("other.pdf")));
+    WhenModalOpens([&](QWidget* next) {
+      auto* files = qobject_cast<QFileDialog*>(next);
+      ASSERT_NE(files, nullptr);
+      WaitUntilListed(*files);
+      type = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText();
+      files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("cg"));
+      QMetaObject::invokeMethod(files, "accept");
+    });
+    dialog->btnBrowse->click();
+    chosen = dialog->edtFileName->text();
+    dialog->BitBtnOK->click();
+  });
+  chart.PEactions(sgPrintDialog);
+  EXPECT_EQ(type, QStringLiteral("PDF files (*.pdf)"));
+  EXPECT_EQ(chosen, folder.Path(QStringLiteral("cg.pdf")));
+  EXPECT_TRUE(ReadBytes(folder.Path(QStringLiteral("cg.pdf"))).startsWith("%PDF"));
+  EXPECT_FALSE(QFileInfo::exists(folder.Path(QStringLiteral("cg"))));
 }
 
 namespace {
