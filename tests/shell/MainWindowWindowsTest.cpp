@@ -308,3 +308,60 @@ TEST_F(MainWindowWindows, TheActiveWindowIsActiveAgainAfterEachProgressWindow) {
   EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("logger.txt"))));
   EXPECT_TRUE(boxes.Errors.isEmpty()) << qPrintable(boxes.Errors.join("; "));
 }
+
+namespace {
+// The windows of the area from the bottom of the stack up, by caption: what a failure shows.
+QString Names(const QList<QMdiSubWindow*>& windows) {
+  QStringList names;
+  for (QMdiSubWindow* w : windows)
+    names << (w ? QFileInfo(w->windowTitle()).fileName() : QStringLiteral("-"));
+  return names.join(QStringLiteral(" < "));
+}
+}  // namespace
+
+// A command whose purpose is to show the data-logger window (a collection opened, Data Logger)
+// makes it the active window, in front, also where a graph window stood in front of it; File >
+// Save then offers the data-logger window's choices.
+TEST_F(MainWindowWindows, TheDataLoggerWindowComesToTheFrontWhenACommandShowsIt) {
+  StoreGraphFile(*records.OpenWindows.RealTimeGraph->PESGraph1, Path(QStringLiteral("chart.ghf")));
+  Open(1, kCollection);
+  QMdiSubWindow* logger = FrameOf(records.OpenWindows.DataLogger);
+  ASSERT_TRUE(logger->isMaximized());
+  struct Command {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Command> commands = {
+      {"collection opened", [&] { Open(1, kCollection); }},
+      // No meter here: the window is shown, then the message says why nothing is downloaded.
+      {"Data Logger", [&] { main->DataLogger1->trigger(); }},
+  };
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.name);
+    Open(9, Path(QStringLiteral("chart.ghf")));
+    QMdiSubWindow* graph = Newest();
+    ASSERT_EQ(Current(), graph);
+    QList<QMdiSubWindow*> expected = Area().subWindowList(QMdiArea::StackingOrder);
+    ASSERT_EQ(expected.last(), graph);
+    expected.removeAll(logger);
+    expected.append(logger);
+
+    c.run();
+    EXPECT_EQ(Current(), logger) << qPrintable(Current() ? Current()->windowTitle() : QStringLiteral("none"));
+    const QList<QMdiSubWindow*> stack = Area().subWindowList(QMdiArea::StackingOrder);
+    EXPECT_EQ(stack, expected) << qPrintable(Names(stack));
+    EXPECT_TRUE(logger->isMaximized());
+
+    QString offered;
+    AnswerModals({[&offered](QWidget* modal) {
+      auto* choice = qobject_cast<TfrmOpenSave*>(modal);
+      ASSERT_NE(choice, nullptr) << modal->metaObject()->className();
+      offered = choice->windowTitle();
+      choice->Button1->click();
+    }});
+    main->Save1->trigger();
+    EXPECT_EQ(offered.toStdString(), "Save File");
+  }
+  EXPECT_EQ(boxes.Messages, QStringList(QStringLiteral("No thermometer is connected !")));
+  EXPECT_TRUE(boxes.Errors.isEmpty()) << qPrintable(boxes.Errors.join("; "));
+}
