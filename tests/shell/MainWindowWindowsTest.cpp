@@ -365,3 +365,86 @@ TEST_F(MainWindowWindows, TheDataLoggerWindowComesToTheFrontWhenACommandShowsIt)
   EXPECT_EQ(boxes.Messages, QStringList(QStringLiteral("No thermometer is connected !")));
   EXPECT_TRUE(boxes.Errors.isEmpty()) << qPrintable(boxes.Errors.join("; "));
 }
+
+// With the data-logger window maximized, windows are made, saved, printed, chosen and closed: a
+// window the user did not ask for keeps its place in the stacking order, and only the window made
+// active comes forward. The panel (the area's first child) stays under the data-logger window.
+TEST_F(MainWindowWindows, OnlyTheWindowMadeActiveComesForward) {
+  Open(1, kCollection);
+  Open(7, kList);
+  QMdiSubWindow* list = Newest();
+  main->btnToGraph->click();
+  QMdiSubWindow* graph = Newest();
+  ASSERT_NE(graph, list);
+  QMdiSubWindow* logger = FrameOf(records.OpenWindows.DataLogger);
+  auto choose = [this](QMdiSubWindow* window) {
+    Area().setActiveSubWindow(window);
+    return window;
+  };
+  struct Step {
+    const char* name;
+    // Does what the user does; gives the window the user made active (it comes forward), or null.
+    std::function<QMdiSubWindow*()> run;
+    // The window that is active afterwards.
+    QMdiSubWindow* active;
+  };
+  const std::vector<Step> steps = {
+      {"graph saved as text (Saving Progress)",
+       [&]() -> QMdiSubWindow* {
+         AnswerModals({File(Path(QStringLiteral("graph.txt"))), AllRows()});
+         main->Save1->trigger();
+         return nullptr;
+       },
+       graph},
+      {"list chosen and saved as text (Saving Progress)",
+       [&] {
+         QMdiSubWindow* chosen = choose(list);
+         AnswerModals({File(Path(QStringLiteral("list.txt"))), AllRows()});
+         main->Save1->trigger();
+         return chosen;
+       },
+       list},
+      {"list printed (Print Progress)",
+       [&]() -> QMdiSubWindow* {
+         AnswerModals({AllRows(), File(Path(QStringLiteral("list.pdf")))});
+         main->Print1->trigger();
+         return nullptr;
+       },
+       list},
+      {"graph chosen and closed by its close box",
+       [&] {
+         QMdiSubWindow* chosen = choose(graph);
+         graph->close();
+         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         return chosen;
+       },
+       list},
+      {"data-logger window chosen and another set shown (decoding data)",
+       [&] {
+         QMdiSubWindow* chosen = choose(logger);
+         records.OpenWindows.DataLogger->Grid2->SetRow(2);
+         records.OpenWindows.DataLogger->Grid2Click();
+         return chosen;
+       },
+       logger},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    std::vector<QPointer<QMdiSubWindow>> before;
+    for (QMdiSubWindow* w : Area().subWindowList(QMdiArea::StackingOrder)) before.emplace_back(w);
+    // A window closed in the step has gone from the stack.
+    const QPointer<QMdiSubWindow> asked = s.run();
+    QList<QMdiSubWindow*> expected;
+    for (const QPointer<QMdiSubWindow>& w : before)
+      if (w && w != asked) expected.append(w);
+    if (asked) expected.append(asked);
+    const QList<QMdiSubWindow*> stack = Area().subWindowList(QMdiArea::StackingOrder);
+    EXPECT_EQ(stack, expected) << qPrintable(Names(stack)) << "\n instead of " << qPrintable(Names(expected));
+    EXPECT_EQ(Current(), s.active) << qPrintable(Current() ? Current()->windowTitle()
+                                                           : QStringLiteral("none"));
+  }
+  EXPECT_TRUE(logger->isMaximized());
+  EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("graph.txt"))));
+  EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("list.txt"))));
+  EXPECT_TRUE(boxes.Errors.isEmpty()) << qPrintable(boxes.Errors.join("; "));
+}
