@@ -155,6 +155,10 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   // A maximized window stays maximized while other children come and go (a progress window
   // would otherwise take the state over and leave the data-logger window restored).
   MdiClient->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+  // When the active child leaves (closed, or a progress window gone), the area activates another
+  // and brings it to the front. In creation order that is the panel, which then covers the
+  // windows the user works in; the topmost of those left is in front already, so nothing moves.
+  MdiClient->setActivationOrder(QMdiArea::StackingOrder);
   column->addWidget(MdiClient, 1);
   setCentralWidget(body);
   graphs_ = std::make_unique<GraphCommands>(Records, SystemClock, *MdiClient, *this, this);
