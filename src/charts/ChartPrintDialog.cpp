@@ -22,6 +22,7 @@
 
 #include "CustomizeDialog.h"
 #include "Errors.h"
+#include "FileDialogs.h"
 #include "PESGraph.h"
 #include "PdfFile.h"
 
@@ -75,11 +76,16 @@ TChartPrintDialog::TChartPrintDialog(QWidget* parent) : QDialog(parent) {
   connect(edtFileName, &QLineEdit::textChanged, this, [this] { UpdateFileControls(); });
   connect(btnBrowse, &QPushButton::clicked, this, [this] {
     Guarded([this] {
+      QFileDialog dialog(this, QStringLiteral("Print to file"));
+      dialog.setObjectName(QStringLiteral("PrintToFileDialog"));
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
       // OK asks before replacing the file; asking here as well would ask twice.
-      const QString name = QFileDialog::getSaveFileName(
-          this, QStringLiteral("Print to file"), edtFileName->text(), QStringLiteral("PDF files (*.pdf)"),
-          nullptr, QFileDialog::DontConfirmOverwrite);
-      if (!name.isEmpty()) edtFileName->setText(name);
+      dialog.setOption(QFileDialog::DontConfirmOverwrite);
+      dialog.setOption(QFileDialog::HideNameFilterDetails);
+      QtFileDialog browse(dialog);
+      ChoosePdfFile(browse);
+      browse.FileName = edtFileName->text();
+      if (browse.Execute()) edtFileName->setText(browse.FileName);
     });
   });
   UpdateFileControls();

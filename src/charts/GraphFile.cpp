@@ -29,12 +29,8 @@ void StoreGraphFile(PESGraph& chart, const QString& fileName) {
   if (!block) length = 0;
 
   AtomicFileWriter file(fileName);
-  const bool readOnly = IsReadOnlyFile(fileName);
-  if (readOnly || !file.Open()) {
-    const QString reason = readOnly ? QStringLiteral("Access denied") : file.ErrorString();
-    throw EFileStreamError(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason).toStdString());
-  }
+  QString failure;
+  if (!OpenForWriting(file, &failure)) throw EFileStreamError(failure.toStdString());
   const char header[4] = {static_cast<char>(length & 0xFF), static_cast<char>((length >> 8) & 0xFF),
                           static_cast<char>((length >> 16) & 0xFF), static_cast<char>((length >> 24) & 0xFF)};
   bool written = file.Write(header, 4);

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 // The points of a series with their bounds, kept as points are added rather than found again.
@@ -32,99 +31,15 @@ class RunSeries : public QwtSeriesData<QPointF> {
   QVector<QPointF> points_;
 };
 
-// The pixel column of an X on the screen: std::floor, without its library call for every point.
-// Beyond 2^52 every double is a whole number already.
-double Column(double x) {
-  if (!(std::fabs(x) < 4503599627370496.0)) return x;
-  const double truncated = static_cast<double>(static_cast<long long>(x));
-  return truncated > x ? truncated - 1 : truncated;
-}
-
-// Keeps of the points that fall into one pixel column in a row the first, lowest, highest and last,
-// in their order: the lines between them cover what all of them would.
-class ColumnThinner {
- public:
-  explicit ColumnThinner(QPolygonF& out) : out_(out) {}
-  void Add(const QPointF& p) {
-    const double column = Column(p.x());
-    if (count_ > 0 && column == column_) {
-      if (p.y() < low_.y()) {
-        low_ = p;
-        lowAt_ = count_;
-      }
-      if (p.y() > high_.y()) {
-        high_ = p;
-        highAt_ = count_;
-      }
-      last_ = p;
-      ++count_;
-      return;
-    }
-    Flush();
-    column_ = column;
-    first_ = low_ = high_ = last_ = p;
-    lowAt_ = highAt_ = 0;
-    count_ = 1;
-  }
-  void Flush() {
-    if (count_ == 0) return;
-    out_.append(first_);
-    const bool lowFirst = lowAt_ <= highAt_;
-    const int at[2] = {lowFirst ? lowAt_ : highAt_, lowFirst ? highAt_ : lowAt_};
-    const QPointF pick[2] = {lowFirst ? low_ : high_, lowFirst ? high_ : low_};
-    int previous = 0;
-    for (int k = 0; k < 2; ++k) {
-      if (at[k] != previous) out_.append(pick[k]);
-      previous = at[k];
-    }
-    if (count_ - 1 != previous) out_.append(last_);
-    count_ = 0;
-  }
-
- private:
-  QPolygonF& out_;
-  double column_ = 0;
-  QPointF first_, low_, high_, last_;
-  int lowAt_ = 0, highAt_ = 0, count_ = 0;
-};
-
-// Which sides of the clip rectangle a point lies beyond.
-int Outside(const QPointF& p, const QRectF& clip) {
-  return (p.x() < clip.left() ? 1 : 0) | (p.x() > clip.right() ? 2 : 0) | (p.y() < clip.top() ? 4 : 0) |
-         (p.y() > clip.bottom() ? 8 : 0);
-}
-
-// A run mapped to the screen and thinned. Of three points in a row beyond one and the same side
-// of the clip rectangle the middle one is left out: the line from the first to the third stays
-// beyond that side as well, and none of it shows.
-QPolygonF ThinnedRun(const QPointF* samples, int count, const QwtScaleMap& xMap, const QwtScaleMap& yMap,
-                     const QRectF& clip, bool* inside) {
-  QPolygonF out;
-  // At most four points a pixel column are kept: room for them once.
-  out.reserve(static_cast<int>(std::min<double>(count, 4 * (clip.width() + 2))));
-  ColumnThinner thinner(out);
-  int allSides = 0;
-  QPointF pending;
-  int keptSides = 0, pendingSides = 0;
-  bool havePending = false;
-  for (int i = 0; i < count; ++i) {
-    const QPointF p(xMap.transform(samples[i].x()), yMap.transform(samples[i].y()));
-    const int sides = Outside(p, clip);
-    allSides |= sides;
-    if (havePending) {
-      if ((keptSides & pendingSides & sides) == 0) {
-        thinner.Add(pending);
-        keptSides = pendingSides;
-      }
-    }
-    pending = p;
-    pendingSides = sides;
-    havePending = true;
-  }
-  if (havePending) thinner.Add(pending);
-  thinner.Flush();
-  *inside = allSides == 0;
-  return out;
+// Which edge of the clip rectangle Qwt's clipper cuts a point away at: it clips by the left,
+// right, top and bottom edge in turn, with these very comparisons (so a point that is not a number
+// goes at the left edge). 0 for a point inside all four.
+int FirstEdgeBeyond(const QPointF& p, const QRectF& clip) {
+  if (!(p.x() >= clip.left())) return 1;
+  if (!(p.x() <= clip.right())) return 2;
+  if (!(p.y() >= clip.top())) return 3;
+  if (!(p.y() <= clip.bottom())) return 4;
+  return 0;
 }
 
 // A Catmull-Rom curve through the points, as cubic Bezier pieces.
@@ -141,6 +56,45 @@ QPainterPath SplineThrough(const QPolygonF& p) {
   return path;
 }
 }  // namespace
+
+QPolygonF ClippedRun(const QPolygonF& points, const QRectF& clip) {
+  const int n = points.size();
+  const QPointF* p = points.constData();
+  int i = 0;
+  while (i < n && FirstEdgeBeyond(p[i], clip) == 0) ++i;
+  if (i == n) return points;
+
+  // The very polygon of the plain drawing, so the very pixels, whatever the pen. Each stage of the
+  // clipper passes a point inside its edge on as it is, and what it makes of a line depends on the
+  // line's two ends alone. So the run may be cut into pieces at points inside all four edges and
+  // each piece clipped on its own. And of points in a row that one and the same edge cuts away
+  // first, the stages before that edge pass them all on as they are and that edge drops them all,
+  // keeping only what the lines into and out of the row give: the points between the row's two
+  // ends change nothing and go.
+  QPolygonF out;
+  out.reserve(n);
+  for (int k = 0; k < i; ++k) out.append(p[k]);
+  QPolygonF piece;
+  while (i < n) {
+    piece.clear();
+    const bool fromInside = i > 0;
+    if (fromInside) piece.append(p[i - 1]);
+    int previousEdge = 0, edge = FirstEdgeBeyond(p[i], clip);
+    for (; i < n && edge != 0; ++i) {
+      const int nextEdge = i + 1 < n ? FirstEdgeBeyond(p[i + 1], clip) : 0;
+      if (edge != previousEdge || edge != nextEdge) piece.append(p[i]);
+      previousEdge = edge;
+      edge = nextEdge;
+    }
+    if (i < n) piece.append(p[i]);
+    const QPolygonF clipped = QwtClipper::clipPolygonF(clip, piece, false);
+    // A piece that begins inside begins with its first point, which is out already.
+    for (int k = fromInside ? 1 : 0; k < clipped.size(); ++k) out.append(clipped[k]);
+    if (i == n) break;
+    for (++i; i < n && FirstEdgeBeyond(p[i], clip) == 0; ++i) out.append(p[i]);
+  }
+  return out;
+}
 
 SubsetCurve::SubsetCurve(const QString& title) : QwtPlotCurve(title) {
   setLegendAttribute(QwtPlotCurve::LegendShowLine);
@@ -185,15 +139,11 @@ void SubsetCurve::drawSeries(QPainter* painter, const QwtScaleMap& xMap, const Q
   for (int end : runEnds_) {
     end = std::min(end, static_cast<int>(series->size()));
     if (end <= begin) continue;
-    bool inside = false;
-    if (thinned_) {
-      run = ThinnedRun(samples + begin, end - begin, xMap, yMap, clip, &inside);
-    } else {
-      run.resize(end - begin);
-      for (int i = begin; i < end; ++i)
-        run[i - begin] = QPointF(xMap.transform(samples[i].x()), yMap.transform(samples[i].y()));
-    }
-    DrawRun(painter, run, canvasRect, inside ? QRectF() : clip);
+    run.resize(end - begin);
+    QPointF* out = run.data();
+    for (int i = begin; i < end; ++i)
+      *out++ = QPointF(xMap.transform(samples[i].x()), yMap.transform(samples[i].y()));
+    DrawRun(painter, run, canvasRect, clip);
     begin = end;
   }
   painter->restore();
@@ -212,11 +162,13 @@ void SubsetCurve::DrawRun(QPainter* painter, const QPolygonF& run, const QRectF&
     painter->restore();
     return;
   }
-  const QPolygonF visible = clip.isNull() ? run : QwtClipper::clipPolygonF(clip, run, false);
+  const QPolygonF visible = thinned_ ? ClippedRun(run, clip) : QwtClipper::clipPolygonF(clip, run, false);
   if (visible.size() < 2) return;
   // A spline only where the points lie a few pixels apart: denser, it would look like the lines and
-  // cost many times their drawing.
-  if (spline_ && visible.size() * 4 <= visible.boundingRect().width()) {
+  // cost many times their drawing. The clipped points span no more than the clip rectangle (give or
+  // take a rounding), so a run with more points than that needs no walk over them to know.
+  if (spline_ && visible.size() * 4 <= clip.width() + 1 &&
+      visible.size() * 4 <= visible.boundingRect().width()) {
     painter->drawPath(SplineThrough(visible));
   } else {
     painter->drawPolyline(visible);

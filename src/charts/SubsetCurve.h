@@ -1,10 +1,10 @@
 #pragma once
 // One series of the chart as Qwt draws it. Qwt's curves know no gaps, so the series is held as
 // runs of drawable points (a point that is not drawn ends a run) and each run is drawn on its own.
-// Where points outnumber pixels they are thinned as they are mapped to the screen: of the points
-// that fall into one pixel column in a row only the first, lowest, highest and last are drawn, and
-// of a stretch of points beyond one edge of the graph only its ends, so a redraw costs about the
-// width of the graph, whatever the number of points, and looks the same.
+// Every line of a run that shows is drawn, however many fall into one pixel column: a smoothed line
+// lays its own tint over what is there, so leaving any out, or joining two into one, changes the
+// pixels. What is left out is what cannot show: the points between the ends of a stretch beyond the
+// graph area, found without clipping the whole run.
 #include <qwt_plot_curve.h>
 
 #include <QPolygonF>
@@ -25,7 +25,8 @@ class SubsetCurve : public QwtPlotCurve {
   // Adds the chart's point `index`, which lies after the last point drawn: it continues the last
   // run when it follows that run's last point directly, and starts a run of its own otherwise.
   void AddPoint(const QPointF& point, long long index);
-  // Drawn point by point when false (for comparing the two drawings).
+  // Every point mapped and the whole run clipped when false: the plain drawing, which the other
+  // must match pixel for pixel.
   void SetThinned(bool thinned) { thinned_ = thinned; }
 
  protected:
@@ -33,7 +34,6 @@ class SubsetCurve : public QwtPlotCurve {
                   const QRectF& canvasRect, int from, int to) const override;
 
  private:
-  // `clip` is null for a run known to lie inside it: clipping would return it as it is.
   void DrawRun(QPainter* painter, const QPolygonF& run, const QRectF& canvasRect, const QRectF& clip) const;
 
   std::vector<int> runEnds_;
@@ -41,3 +41,7 @@ class SubsetCurve : public QwtPlotCurve {
   bool spline_ = false;
   bool thinned_ = true;
 };
+
+// A run's points on the screen clipped to `clip`: exactly the polygon QwtClipper::clipPolygonF makes
+// of the whole run, at the cost of clipping only the stretches that leave the rectangle.
+QPolygonF ClippedRun(const QPolygonF& points, const QRectF& clip);

@@ -172,4 +172,10 @@ void FileCommands::SaveGraph(PESGraph& chart, bool realTime) {
     ExportGraphText(chart, fileName, QLatin1Char('\t'), realTime);
   else if (extension == QLatin1String(".csv"))
     ExportGraphText(chart, fileName, QLatin1Char(','), realTime);
+  else
+    // Written in the kind the dialog's type names, the file would not say what it holds: Open
+    // would not list it, and text read back by its name would take the wrong separator.
+    ShowMessage(QStringLiteral("Nothing was saved to \"%1\". A graph is saved under a name ending in .GHF "
+                               "(graph file), .TXT (text with tabs) or .CSV (text with commas).")
+                    .arg(fileName));
 }

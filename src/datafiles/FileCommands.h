@@ -45,8 +45,9 @@ class FileCommands {
   void Save1Click();
 
   // Asks for a file name and writes the chart as a graph file (".ghf"), tab-separated text
-  // (".txt") or comma-separated text (".csv"), by the name's extension in any letter case; any
-  // other extension writes nothing. `realTime` is set for the real-time graph only.
+  // (".txt") or comma-separated text (".csv"), by the name's extension in any letter case; under
+  // any other name nothing is written and the user is told so. `realTime` is set for the
+  // real-time graph only.
   void SaveGraph(PESGraph& chart, bool realTime);
   // The chart's points in a range the user chooses, one line each, into `fileName`.
   void ExportGraphText(PESGraph& chart, const QString& fileName, QChar separator, bool realTime);

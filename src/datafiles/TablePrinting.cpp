@@ -142,8 +142,7 @@ QString TablePrinting::AskPrintFileName(QPrinter& setUp) {
   // The file Printer Setup names, where the last print to a file went; with none, the one the
   // dialog kept.
   if (!setUp.outputFileName().isEmpty()) dialog.FileName = setUp.outputFileName();
-  dialog.Filter = QStringLiteral("PDF files (*.pdf)|*.pdf");
-  dialog.DefaultExt = QStringLiteral("pdf");
+  ChoosePdfFile(dialog);
   if (!dialog.Execute()) return {};
   if (setUp.outputFormat() == QPrinter::PdfFormat) setUp.setOutputFileName(dialog.FileName);
   return dialog.FileName;

@@ -53,10 +53,11 @@ TextFileWriter::TextFileWriter(const QString& fileName) : fileName_(fileName) {}
 TextFileWriter::~TextFileWriter() = default;
 
 bool TextFileWriter::Open() {
-  if (IsReadOnlyFile(fileName_)) return false;
   file_ = std::make_unique<AtomicFileWriter>(fileName_);
   encoder_.reset(LocaleCodec().makeEncoder(QTextCodec::IgnoreHeader));
-  return file_->Open();
+  if (OpenForWriting(*file_, &openFailure_)) return true;
+  file_.reset();
+  return false;
 }
 
 void TextFileWriter::LineAdded() {

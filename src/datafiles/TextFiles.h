@@ -41,9 +41,10 @@ class TextFileWriter {
   explicit TextFileWriter(const QString& fileName);
   ~TextFileWriter();
 
-  // False when the file cannot be written: a read-only file (for the superuser too), a folder, a
-  // folder that does not exist or takes no new files.
+  // False when the file cannot be created: a read-only file (for the superuser too), a folder, a
+  // folder that does not exist or takes no new files. OpenFailureMessage() then says which.
   bool Open();
+  const QString& OpenFailureMessage() const { return openFailure_; }
   // The text of lines to come (AppendTextLine, AppendGraphPointLine); written out as it grows.
   QString& Text() { return pending_; }
   void LineAdded();
@@ -60,6 +61,7 @@ class TextFileWriter {
   std::unique_ptr<AtomicFileWriter> file_;
   std::unique_ptr<QTextEncoder> encoder_;
   QString pending_;
+  QString openFailure_;
 };
 
 // ---- Reading ------------------------------------------------------------------------------------

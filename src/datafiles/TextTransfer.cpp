@@ -42,6 +42,15 @@ class BarPosition {
   int maximum_;
   int step_;
 };
+
+// A file that cannot be created ends the export: its progress window goes first, then the user
+// learns why.
+bool OpenExportFile(TextFileWriter& file, QWidget* progress) {
+  if (file.Open()) return true;
+  delete progress;
+  ShowMessage(file.OpenFailureMessage());
+  return false;
+}
 }  // namespace
 
 void FileCommands::ExportGraphText(PESGraph& chart, const QString& fileName, QChar separator, bool realTime) {
@@ -68,7 +77,7 @@ void FileCommands::ExportGraphText(PESGraph& chart, const QString& fileName, QCh
   BarPosition bar(*progress->Progress1, BarMaximum(*range));
 
   TextFileWriter file(fileName);
-  if (!file.Open()) return;
+  if (!OpenExportFile(file, frmProgress)) return;
   const QString unit = chart.YAxisLabel();
   int line = 0;
   // Points beyond the chart hold nothing: the loop stays inside it whatever the range says.
@@ -109,7 +118,7 @@ void FileCommands::ExportGrid(TStringGrid& grid) {
   BarPosition bar(*progress->ProgressBar1, BarMaximum(*range));
 
   TextFileWriter file(fileName);
-  if (!file.Open()) return;
+  if (!OpenExportFile(file, frmPrintProgress)) return;
   const QChar separator = SeparatorForFileName(fileName);
   const int columns = grid.ColCount();
   std::vector<QString> fields(static_cast<size_t>(std::max(columns - 1, 0)));

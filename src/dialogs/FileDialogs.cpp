@@ -20,6 +20,11 @@ QStringList NameFiltersFromFilter(const QString& filter) {
   return names;
 }
 
+void ChoosePdfFile(TFileDialog& dialog) {
+  dialog.Filter = QStringLiteral("PDF files (*.pdf)|*.pdf");
+  dialog.DefaultExt = QStringLiteral("pdf");
+}
+
 QString ExtensionForNameFilter(const QString& nameFilter, const QString& defaultExt) {
   static const QRegularExpression kFirstPattern(QStringLiteral("\\(\\*\\.(\\w+)[ )][^(]*$"));
   const QRegularExpressionMatch match = kFirstPattern.match(nameFilter);

@@ -87,6 +87,9 @@ class QtFileDialog final : public TFileDialog {
   std::function<void()> release_;  // lets a deferred dialog go once it has been run
 };
 
+// Sets the dialog to choose a PDF file to print to: a name typed without an extension gets ".pdf".
+void ChoosePdfFile(TFileDialog& dialog);
+
 // The extension a name typed without one gets under a name filter ("... (*.CSV *.csv)" -> "CSV"):
 // its first pattern's, or defaultExt when that pattern names no single extension ("*.*").
 QString ExtensionForNameFilter(const QString& nameFilter, const QString& defaultExt);

@@ -47,9 +47,10 @@ QMdiArea* MdiAreaOf(QWidget* owner);
 
 // A progress window comes up over the child the user works in and goes again; the commands that
 // act on "the active window" (Save, Print, Output Data to Graph) must then find that child active
-// again. The area itself would activate the child it made first (the panel), or none. Made when a
-// progress window comes up, GiveBack() once it has gone makes the child that was current then the
-// active one again; nothing happens when that child has gone meanwhile.
+// again. The area itself activates none once a progress window of its own has gone, and a child
+// that leaves makes it activate the one next in its activation order. Made when a progress window
+// comes up, GiveBack() once it has gone makes the child that was current then the active one
+// again; nothing happens when that child has gone meanwhile.
 class MdiActivation {
  public:
   explicit MdiActivation(QMdiArea* area);

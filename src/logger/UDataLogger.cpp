@@ -223,11 +223,13 @@ QWidget* TfrmDataLogger::Frame() const {
 
 void TfrmDataLogger::Restore() {
   QWidget* frame = Frame();
-  if (!frame->isMinimized()) return;
-  if (maximizedWhenMinimised_)
-    frame->showMaximized();
-  else
-    frame->showNormal();
+  if (frame->isMinimized()) {
+    if (maximizedWhenMinimised_)
+      frame->showMaximized();
+    else
+      frame->showNormal();
+  }
+  if (sub_ && sub_->mdiArea()) sub_->mdiArea()->setActiveSubWindow(sub_);
 }
 
 void TfrmDataLogger::SetSetListHeight(int height) {

@@ -46,7 +46,8 @@ class TfrmDataLogger : public QWidget {
   void ShowInMdiArea(QMdiArea& area, const QRect& restored);
   // The window that holds the data logger: its MDI subwindow, or the window itself.
   QWidget* Frame() const;
-  // Back from minimised, into the state it had before: a maximized window stays maximized.
+  // Back from minimised, into the state it had before (a maximized window stays maximized), and
+  // the active child, in front: the commands that restore the window are there to show it.
   void Restore();
   // The height of the set list; the extremes below it take the rest of the left side.
   void SetSetListHeight(int height);

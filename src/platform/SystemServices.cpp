@@ -82,20 +82,29 @@ bool OpenFileForReading(QFile& file, QString* error) {
   return true;
 }
 
-bool CopyFileOver(const QString& source, const QString& target, QString* writeFailure) {
+QString CreateFailureMessage(const QString& fileName, const QString& reason) {
+  return QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason);
+}
+
+bool OpenForWriting(AtomicFileWriter& file, QString* failure) {
+  const bool readOnly = IsReadOnlyFile(file.FileName());
+  if (!readOnly && file.Open()) return true;
+  if (failure)
+    *failure = CreateFailureMessage(file.FileName(),
+                                    readOnly ? QStringLiteral("Access denied") : file.ErrorString());
+  return false;
+}
+
+bool CopyFileOver(const QString& source, const QString& target, QString* failure) {
   const QFileInfo from(source);
-  const QFileInfo to(target);
   if (!from.isFile()) return false;
-  if (to.exists()) {
-    if (to.isDir()) return false;
-    // Replacing a file by a copy of itself would first empty it.
-    if (from.canonicalFilePath() == to.canonicalFilePath()) return true;
-    if (IsReadOnlyFile(target)) return false;
-  }
+  // Replacing a file by a copy of itself would first empty it.
+  if (QFileInfo::exists(target) && from.canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+    return true;
   QFile in(source);
   if (!OpenFileForReading(in)) return false;
   AtomicFileWriter out(target);
-  if (!out.Open()) return false;
+  if (!OpenForWriting(out, failure)) return false;
   QByteArray buffer(1 << 16, Qt::Uninitialized);
   for (;;) {
     const qint64 n = in.read(buffer.data(), buffer.size());
@@ -104,6 +113,6 @@ bool CopyFileOver(const QString& source, const QString& target, QString* writeFa
     if (!out.Write(buffer.constData(), n)) break;
   }
   if (out.Commit()) return true;
-  if (writeFailure) *writeFailure = out.WriteFailureMessage();
+  if (failure) *failure = out.WriteFailureMessage();
   return false;
 }

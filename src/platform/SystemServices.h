@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+class AtomicFileWriter;
 class QFile;
 
 // The user's documents folder; nothing when the system names none or the folder does not exist.
@@ -30,9 +31,18 @@ bool IsReadOnlyFile(const QString& path);
 // gets the system's words for a failure.
 bool OpenFileForReading(QFile& file, QString* error = nullptr);
 
+// The message for a file that cannot be created: `Cannot create file "<name>". <reason>`, the
+// same for every kind of file the program saves.
+QString CreateFailureMessage(const QString& fileName, const QString& reason);
+
+// Opens `file` for writing. A read-only file is not opened (the superuser included) and counts as
+// a file that cannot be created; `failure` then gets the message that says so, with "Access
+// denied" for a read-only file and the system's words otherwise.
+bool OpenForWriting(AtomicFileWriter& file, QString* failure = nullptr);
+
 // Copies `source` to `target`, replacing a file of that name. The target is replaced whole or
 // not at all. False when the source is missing, the target is a folder or a read-only file, or
 // reading or writing fails. Copying a file onto itself leaves it as it is and succeeds. When the
-// target could be created but not written whole (a full disk), `writeFailure` gets the message
-// that says so.
-bool CopyFileOver(const QString& source, const QString& target, QString* writeFailure = nullptr);
+// target cannot be created, or could be created but not written whole (a full disk), `failure`
+// gets the message that says so; a source that cannot be read leaves it empty.
+bool CopyFileOver(const QString& source, const QString& target, QString* failure = nullptr);

@@ -182,9 +182,7 @@ void TIniFile::UpdateFile() const {
   const QByteArray bytes = Contents();
   // The new file takes the old one's place, which the superuser could do to a read-only file too.
   AtomicFileWriter file(fileName_);
-  if (IsReadOnlyFile(fileName_) || !file.Open())
-    throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName_).toStdString());
-  // The settings are written as the program closes: a full disk keeps the old file and is no
-  // reason to keep the program from closing.
-  if (file.Write(bytes)) file.Commit();
+  const std::string failure = QStringLiteral("Unable to write to %1").arg(fileName_).toStdString();
+  if (!OpenForWriting(file)) throw EIniFileException(failure);
+  if (!file.Write(bytes) || !file.Commit()) throw EIniFileWriteFailure(failure);
 }

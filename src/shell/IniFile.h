@@ -13,6 +13,12 @@ class EIniFileException : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The file could be created but not written whole (a full disk): the old file is as it was.
+class EIniFileWriteFailure : public EIniFileException {
+ public:
+  using EIniFileException::EIniFileException;
+};
+
 class TIniFile {
  public:
   // Reads the file as it is now; a missing or unreadable file, or anything but a file, reads as
@@ -33,8 +39,8 @@ class TIniFile {
   void WriteBool(const QString& section, const QString& key, bool value);
 
   // Writes the lines back to the file in one piece, so a failure leaves the old file as it was.
-  // Raises EIniFileException when the file cannot be created, also when it is read-only; a write
-  // that fails on the way (a full disk) leaves the old file and raises nothing.
+  // Raises EIniFileException when the file cannot be created, also when it is read-only, and
+  // EIniFileWriteFailure when a write fails on the way (a full disk).
   void UpdateFile() const;
 
   // The file's bytes as they would be written now.

@@ -14,8 +14,9 @@ QString SettingsFileName(const QString& programFile);
 void ReadSettingsFile(const QString& fileName, TAppSettings& settings, TMeterLink& link);
 
 // Writes every key with its current value, in place, keeping the file's other lines. Raises
-// EIniFileException ("Unable to write to <file>") when the file cannot be created; a write that
-// fails on the way keeps the old file without a word.
+// EIniFileException ("Unable to write to <file>") when the file cannot be written: when it cannot
+// be created, and as EIniFileWriteFailure when a write fails on the way (a full disk), the old
+// file then being as it was.
 void WriteSettingsFile(const QString& fileName, const TAppSettings& settings, const TMeterLink& link);
 
 // The item each sampling-rate combo box selects for a rate in seconds; -1 leaves it unselected.

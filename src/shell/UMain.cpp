@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "Errors.h"
+#include "IniFile.h"
 #include "LcdPictures.h"
 #include "ListToGraph.h"
 #include "LiveMonitor.h"
@@ -152,6 +153,10 @@ TfrmMain::TfrmMain(TSharedRecords& records, Clock& clock, std::unique_ptr<TComPo
   // A maximized window stays maximized while other children come and go (a progress window
   // would otherwise take the state over and leave the data-logger window restored).
   MdiClient->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+  // When the active child leaves (closed, or a progress window gone), the area activates another
+  // and brings it to the front. In creation order that is the panel, which then covers the
+  // windows the user works in; the topmost of those left is in front already, so nothing moves.
+  MdiClient->setActivationOrder(QMdiArea::StackingOrder);
   column_->addWidget(MdiClient, 1);
   setCentralWidget(body);
   graphs_ = std::make_unique<GraphCommands>(Records, SystemClock, *MdiClient, *this, this);
@@ -508,9 +513,15 @@ void TfrmMain::SetOpenDialogFolder() {
   OpenDialog1.SetDirectory(AppSettings.DataFolder.isEmpty() ? ProgramFolder() : AppSettings.DataFolder);
 }
 
-void TfrmMain::FormClose() {
+void TfrmMain::FormClose(CloseCause cause) {
   if (clientSubclassed_) RestoreClientProc();
-  WriteSettingsFile(SettingsFile(), AppSettings, MeterLink);
+  try {
+    WriteSettingsFile(SettingsFile(), AppSettings, MeterLink);
+  } catch (const EIniFileWriteFailure&) {
+    // A termination signal must end the program: the old settings are kept. A person at the close
+    // box is told, and the window stays open, as for a file that cannot be created.
+    if (cause == CloseCause::CloseBox) throw;
+  }
 
   {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -535,7 +546,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
   event->ignore();
   if (exchange_.Busy()) return;
   Guarded([this, event] {
-    FormClose();
+    FormClose(CloseCause::CloseBox);
     event->accept();
   });
 }
@@ -607,7 +618,7 @@ void TfrmMain::CloseOnSignal() {
   }
   if (terminated_) return;
   CloseOrExit([this] {
-    FormClose();
+    FormClose(CloseCause::TerminationSignal);
     hide();
   });
 }

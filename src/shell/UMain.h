@@ -167,8 +167,11 @@ class TfrmMain : public QMainWindow,
   // Create, first show and close.
   void FormCreate();
   void FormShow();
-  // Raises the settings file's error when it cannot be written; the close then stops there.
-  void FormClose();
+  // Raises the settings file's error when it cannot be written; the close then stops there. A
+  // close by a termination signal goes on when the file was there but could not be written whole
+  // (a full disk), the old file being kept.
+  enum class CloseCause { CloseBox, TerminationSignal };
+  void FormClose(CloseCause cause);
 
   // Commands of this window.
   void Exit1Click();

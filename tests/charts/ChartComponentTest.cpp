@@ -1,11 +1,14 @@
 // The chart component: what it draws, zoom, the cursor prompt, its customization and print
 // dialogs, and charts damaged by a bad file. Its data alone: ChartDataTest.cpp.
 #include <gtest/gtest.h>
+#include <qwt_clipper.h>
 #include <qwt_legend.h>
 #include <qwt_legend_label.h>
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -17,8 +20,10 @@
 #include <QTabWidget>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -94,76 +99,201 @@ TEST_F(ChartTest, DrawsItsThreeCurvesTheGapAtANullValueAndTheCursorLine) {
             (bottom.y() - top.y()) / 2);
 }
 
-// Where points outnumber pixels the series are thinned as they are drawn. Thinned or drawn point by
-// point, every pixel column of the graph area must show the line between the same extremes.
-TEST_F(ChartTest, ThinnedSeriesShowTheSameExtremesInEveryPixelColumn) {
-  const int kPoints = 16000;
-  auto noise = [](int p) { return static_cast<float>(20 + 15 * std::sin(p / 400.0) + (p * 7919 % 13) - 6); };
+// Thinned or drawn in full, a curve shows the very same pixels. Each case places the points of one
+// series by pixel: `px` is an X on the graph area in canvas pixels (a column is [n, n + 1)), `y` a
+// value on the scale of 0 to 100; kGap leaves a point undrawn.
+TEST_F(ChartTest, ThinnedCurvesDrawThePixelsOfTheFullCurves) {
+  constexpr float kGap = 999.9f;
+  struct Point {
+    double px;
+    float y;
+  };
+  using Points = std::vector<Point>;
+  // A random walk of `n` points over the graph area's width, turned back at `low` and `high`.
+  auto walk = [](int n, double left, double width, float step, float low, float high, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> move(-step, step);
+    Points points;
+    float y = (low + high) / 2;
+    for (int i = 0; i < n; ++i) {
+      y += move(random);
+      if (y < low) y = 2 * low - y;
+      if (y > high) y = 2 * high - y;
+      points.push_back({left + width * i / n, y});
+    }
+    return points;
+  };
+  // Runs of 1 to 5 points, each in a pixel column of its own, between gaps.
+  auto shortRuns = [](double left, double) {
+    const double dx[5] = {0.05, 0.95, 0.3, 0.7, 0.5};
+    const float y[5] = {20, 80, 35, 65, 50};
+    Points points;
+    for (int k = 1; k <= 5; ++k) {
+      const double column = std::floor(left) + 30 * k;
+      for (int i = 0; i < k; ++i) points.push_back({column + dx[i], y[(i + k) % 5]});
+      points.push_back({column + 2, kGap});
+    }
+    return points;
+  };
+  auto fromFunction = [](int n, std::function<float(int)> y) {
+    return [n, y](double left, double width) {
+      Points points;
+      for (int i = 0; i < n; ++i) points.push_back({left + width * i / n, y(i)});
+      return points;
+    };
+  };
+  auto noise = [](int p) { return static_cast<float>(50 + 25 * std::sin(p / 400.0) + (p * 7919 % 13) - 6); };
   struct Case {
     const char* name;
-    std::function<float(int)> y;
-    double zoomFrom = 0, zoomTo = 0;  // seconds; none when equal
+    std::function<Points(double left, double width)> points;
+    int lineType = ltThinSolid;
+    int method = sgLine;
+    QRectF zoom = QRectF();  // px from, y from, px width, y height; none when null
   } cases[] = {
-      {"noise", noise},
-      {"lone spikes", [](int p) { return p % 97 == 0   ? 45.0f
-                                         : p % 89 == 0 ? -5.0f
-                                                       : 20.0f; }},
-      {"beyond the Y range", [](int p) { return static_cast<float>(20 + 90 * std::sin(p / 150.0)); }},
-      {"gaps", [&](int p) { return p % 50 == 0 || (p / 700) % 5 == 3 ? 999.9f : noise(p); }},
-      {"zoomed in", noise, 1000, 1400},
+      {"four points in one pixel column",
+       [](double left, double) {
+         const double c = std::floor(left) + 100;
+         return Points{{c + 0.1, 10}, {c + 0.9, 60}, {c + 0.2, 90}, {c + 0.8, 40}};
+       }},
+      {"runs of one to five points in one column between gaps", shortRuns},
+      {"a steep line leaving the graph area within one column",
+       [](double left, double) {
+         const double c = std::floor(left) + 100;
+         return Points{{c - 0.5, 50},  {c + 0.1, 50}, {c + 0.3, 300}, {c + 0.5, 60},
+                       {c + 0.7, 105}, {c + 0.9, 70}, {c + 1.5, 70}};
+       }},
+      {"steep edges beyond both ends of the range",
+       fromFunction(4000, [](int p) { return (p / 37) % 2 ? 140.0f - p % 5 : -40.0f + p % 7; })},
+      {"random walk of 16,000 points", [&](double l, double w) { return walk(16000, l, w, 2, 5, 95, 1); }},
+      {"random walk above and below the range",
+       [&](double l, double w) { return walk(16000, l, w, 6, -80, 180, 2); }},
+      {"random walk zoomed in", [&](double l, double w) { return walk(16000, l, w, 4, -20, 120, 3); },
+       ltThinSolid, sgLine, QRectF(100, 30, 40, 40)},
+      {"random walk with gaps",
+       [&](double l, double w) {
+         Points points = walk(16000, l, w, 3, 0, 100, 4);
+         for (int p = 0; p < 16000; ++p)
+           if (p % 50 == 0 || (p / 700) % 5 == 3) points[static_cast<size_t>(p)].y = kGap;
+         return points;
+       }},
+      {"noise", fromFunction(16000, noise)},
+      {"lone spikes",
+       fromFunction(16000, [](int p) { return p % 97 == 0   ? 145.0f
+                                              : p % 89 == 0 ? -45.0f
+                                                            : 50.0f; })},
+      {"a wave beyond the range",
+       fromFunction(16000, [](int p) { return static_cast<float>(50 + 90 * std::sin(p / 150.0)); })},
+      {"dashed, beyond the range", [&](double l, double w) { return walk(3000, l, w, 8, -60, 160, 5); },
+       ltDash},
+      {"thick, beyond the range", [&](double l, double w) { return walk(3000, l, w, 8, -60, 160, 6); },
+       ltThickSolid},
+      {"a spline through sparse points beyond the range",
+       fromFunction(40, [](int p) { return p % 3 ? 20.0f + 3 * p : 130.0f; }), ltThinSolid, sgSpline},
   };
-  using Columns = std::vector<std::pair<int, int>>;  // per pixel column: top and bottom row, -1 for none
-  auto extremes = [&](bool thinned) {
-    for (QwtPlotItem* item : chart.Plot()->itemList(QwtPlotItem::Rtti_PlotCurve))
-      static_cast<SubsetCurve*>(item)->SetThinned(thinned);
-    const QImage image = Picture(chart);
-    const QRect canvas =
-        chart.Plot()->canvas()->geometry().translated(chart.Plot()->pos()).adjusted(3, 3, -3, -3);
-    Columns columns;
-    for (int x = canvas.left(); x <= canvas.right(); ++x) {
-      int top = -1, bottom = -1;
-      for (int y = canvas.top(); y <= canvas.bottom(); ++y) {
-        // Any tint of the series' red, however faint: a line thinner than a pixel shows too.
-        const QRgb c = image.pixel(x, y);
-        if (qRed(c) - (qGreen(c) + qBlue(c)) / 2 < 40) continue;
-        if (top < 0) top = y;
-        bottom = y;
-      }
-      columns.emplace_back(top, bottom);
-    }
-    return columns;
-  };
+
+  chart.resize(400, 300);
+  auto curves = [&] { return chart.Plot()->itemList(QwtPlotItem::Rtti_PlotCurve); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Configure(kPoints, kPoints * 0.25);
-    for (int p = 0; p < kPoints; ++p) Put(p, p * 0.25, 999.9f, c.y(p), 999.9f);
+    // Laid out once without points, for the graph area's pixels.
+    ConfigureChart(settings, chart, 1, 16000, kT0, At(200), 0, 100);
+    chart.State().setPlottingMethod(0, c.method);
+    chart.SetSubsetLineTypes(0, c.lineType);
     RedrawChart(chart);
-    if (c.zoomFrom != c.zoomTo) chart.ZoomIn(QRectF(QPointF(At(c.zoomFrom), -10), QPointF(At(c.zoomTo), 50)));
-    const auto thinned = extremes(true), pointByPoint = extremes(false);
-    ASSERT_EQ(thinned.size(), pointByPoint.size());
-    // Smoothing may move a line's tip by a pixel or two, and the fringe of a steep line into the
-    // next column: each drawing's line in a column lies within the other's in that column and its
-    // two neighbours, give or take those pixels.
-    const int kNear = 3;
-    auto within = [&](const Columns& a, const Columns& b, const char* what) {
-      for (size_t x = 1; x + 1 < a.size(); ++x) {
-        if (a[x].first < 0) continue;
-        int top = INT_MAX, bottom = INT_MIN;
-        for (size_t n = x - 1; n <= x + 1; ++n) {
-          if (b[n].first < 0) continue;
-          top = std::min(top, b[n].first);
-          bottom = std::max(bottom, b[n].second);
-        }
-        EXPECT_GE(a[x].first, top - kNear) << what << " column " << x;
-        EXPECT_LE(a[x].second, bottom + kNear) << what << " column " << x;
-      }
+    QwtPlot* plot = chart.Plot();
+    // QwtPlot's own invTransform takes whole pixels.
+    const QwtScaleMap xMap = plot->canvasMap(QwtPlot::xBottom);
+    auto chartX = [&](double px) { return chart.ChartX(xMap.invTransform(px)); };
+    const double left = xMap.p1(), right = xMap.p2();
+    const Points points = c.points(left, right - left);
+    ASSERT_LE(points.size(), 16000u);
+    for (size_t p = 0; p < points.size(); ++p) {
+      ASSERT_TRUE(chart.SetXDataII(0, static_cast<int>(p), chartX(points[p].px)));
+      ASSERT_TRUE(chart.SetYData(0, static_cast<int>(p), points[p].y));
+    }
+    RedrawChart(chart);
+    if (!c.zoom.isNull())
+      chart.ZoomIn(QRectF(QPointF(chartX(c.zoom.left()), c.zoom.top()),
+                          QPointF(chartX(c.zoom.right()), c.zoom.bottom())));
+
+    auto picture = [&](bool thinned) {
+      for (QwtPlotItem* item : curves()) static_cast<SubsetCurve*>(item)->SetThinned(thinned);
+      return Picture(chart);
     };
-    within(thinned, pointByPoint, "thinned");
-    within(pointByPoint, thinned, "point by point");
-    int columnsWithLine = 0;
-    for (const auto& column : pointByPoint) columnsWithLine += column.first >= 0;
-    EXPECT_GT(columnsWithLine, static_cast<int>(thinned.size()) / 4);
+    const QImage thinned = picture(true), full = picture(false);
+    for (QwtPlotItem* item : curves()) item->setVisible(false);
+    const QImage none = Picture(chart);
+    for (QwtPlotItem* item : curves()) item->setVisible(true);
+    auto differing = [](const QImage& a, const QImage& b) {
+      int n = 0;
+      for (int y = 0; y < a.height(); ++y) {
+        const QRgb* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) n += ra[x] != rb[x];
+      }
+      return n;
+    };
+    ASSERT_EQ(thinned.size(), full.size());
+    EXPECT_EQ(differing(thinned, full), 0);
+    // And the case draws something to compare.
+    EXPECT_GT(differing(full, none), 0);
   }
+}
+
+// The clipped run is the polygon the clipper makes of the whole run: runs that leave the clip
+// rectangle over each edge and corner, run along them, lie on them, or hold points that are no
+// numbers or infinite.
+TEST(ClippedRun, IsTheClippersPolygonOfTheWholeRun) {
+  const QRectF clip(10, 20, 300, 200);
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> anywhere(-100, 400);
+  std::uniform_int_distribution<int> pick(0, 9);
+  // Coordinates that lie on an edge, or beyond every edge, come up often.
+  auto coordinate = [&](double low, double high) {
+    switch (pick(random)) {
+      case 0:
+        return low;
+      case 1:
+        return high;
+      case 2:
+        return pick(random) < 5 ? -1e300 : 1e300;
+      default:
+        return anywhere(random);
+    }
+  };
+  auto polygon = [](std::initializer_list<QPointF> points) { return QPolygonF(QVector<QPointF>(points)); };
+  std::vector<QPolygonF> runs = {
+      polygon({}),
+      polygon({{-5, 50}}),
+      polygon({{-5, 50}, {-6, 60}}),
+      polygon({{0, 0}, {500, 0}, {500, 500}, {0, 500}, {0, 0}}),
+      polygon({{10, 20}, {310, 20}, {310, 220}, {10, 220}}),
+      polygon({{50, 50}, {nan, 60}, {60, 70}, {inf, 80}, {-inf, -inf}, {70, 90}}),
+  };
+
+  for (int r = 0; r < 3000; ++r) {
+    QPolygonF run;
+    const int n = 2 + pick(random) * pick(random);
+    // Wandering about the rectangle, in steps that often stay beyond one edge.
+    QPointF p(coordinate(clip.left(), clip.right()), coordinate(clip.top(), clip.bottom()));
+    for (int i = 0; i < n; ++i) {
+      if (pick(random) < 3)
+        p = QPointF(coordinate(clip.left(), clip.right()), coordinate(clip.top(), clip.bottom()));
+      else
+        p += QPointF(anywhere(random) / 10 - 15, anywhere(random) / 10 - 15);
+      run.append(p);
+    }
+    runs.push_back(run);
+  }
+  // Bit for bit: the same sums on the same points give the same results, not-a-number and all.
+  auto same = [](const QPolygonF& a, const QPolygonF& b) {
+    return a.size() == b.size() &&
+           std::memcmp(a.constData(), b.constData(), sizeof(QPointF) * static_cast<size_t>(a.size())) == 0;
+  };
+  for (size_t r = 0; r < runs.size(); ++r)
+    ASSERT_TRUE(same(ClippedRun(runs[r], clip), QwtClipper::clipPolygonF(clip, runs[r], false)))
+        << "run " << r;
 }
 
 // A chart with curves shows the legend of its series, also when its curves came after a time with
@@ -510,6 +640,36 @@ TEST_F(ChartTest, PrintingToAPdfFileGivesOnePageWithTheChart) {
   RecordedBoxes boxes;
   Guarded([&] { printToFile(nowhere, "BitBtnOK"); });
   EXPECT_EQ(boxes.Errors, QStringList{"Cannot print to " + nowhere + "."});
+}
+
+// Browse chooses the file as every print to a file does: a name typed without an extension under
+// the type "PDF files" is a .pdf file.
+TEST_F(ChartTest, BrowseGivesATypedNameThePdfExtension) {
+  Configure(10);
+  RedrawChart(chart);
+  QString type, chosen;
+  WhenModalOpens([&](QWidget* w) {
+    auto* dialog = static_cast<TChartPrintDialog*>(w);
+    dialog->cmbPrinter->setCurrentIndex(dialog->cmbPrinter->count() - 1);
+    // The dialog starts where the name in the print dialog is.
+    dialog->edtFileName->setText(folder.Path(QStringLiteral("other.pdf")));
+    WhenModalOpens([&](QWidget* next) {
+      auto* files = qobject_cast<QFileDialog*>(next);
+      ASSERT_NE(files, nullptr);
+      WaitUntilListed(*files);
+      type = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText();
+      files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("cg"));
+      QMetaObject::invokeMethod(files, "accept");
+    });
+    dialog->btnBrowse->click();
+    chosen = dialog->edtFileName->text();
+    dialog->BitBtnOK->click();
+  });
+  chart.PEactions(sgPrintDialog);
+  EXPECT_EQ(type, QStringLiteral("PDF files (*.pdf)"));
+  EXPECT_EQ(chosen, folder.Path(QStringLiteral("cg.pdf")));
+  EXPECT_TRUE(ReadBytes(folder.Path(QStringLiteral("cg.pdf"))).startsWith("%PDF"));
+  EXPECT_FALSE(QFileInfo::exists(folder.Path(QStringLiteral("cg"))));
 }
 
 namespace {

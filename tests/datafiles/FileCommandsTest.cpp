@@ -6,6 +6,7 @@
 #include "ChartApi.h"
 #include "FileCommandsFixture.h"
 #include "GraphFile.h"
+#include "TestHome.h"
 
 namespace cs = kv527::chartstate;
 
@@ -170,23 +171,38 @@ TEST_F(FileCommandsTest, TheExtensionDecidesWhatAGraphBecomes) {
   SetLocaleForTesting(QLocale(QLocale::English, QLocale::UnitedStates));
   TfrmGraph* graph = MakeGraph(3);
   const TDateTime second = graph->PESGraph1->XDataII(0, 1);
+  // A collection saved before: the save dialog may offer its name again, and it stays as it is.
+  const QByteArray collection("a collection");
+  WriteBytes(Path("demo.REC"), collection);
   const struct {
     const char* name;
     char separator;  // 0: no file at all
-  } cases[] = {{"a.TXT", '\t'}, {"b.Csv", ','}, {"c.dat", 0}, {"d", 0}, {"e.txt.bak", 0}};
+  } cases[] = {{"a.TXT", '\t'}, {"b.Csv", ','},    {"c.dat", 0},   {"d", 0},       {"e.txt.bak", 0},
+               {"run.1", 0},    {"2026.12.13", 0}, {"lab 2.5", 0}, {"demo.REC", 0}};
   for (const auto& c : cases) {
-    dialogs.Save.Answers = {Path(QLatin1String(c.name))};
+    const QString path = Path(QLatin1String(c.name));
+    const bool existed = QFileInfo::exists(path);
+    boxes.Messages.clear();
+    dialogs.Save.Answers = {path};
     if (c.separator) {
       AnswerModals({Range({})});
       commands.SaveGraph(*graph->PESGraph1, false);
       const QStringList want{FormatShortDate(second), FormatLongTime(second), "1.0", "1.3", "-1.0", "C", ""};
-      EXPECT_EQ(Lines(Path(QLatin1String(c.name))).value(1), want.join(QLatin1Char(c.separator))) << c.name;
+      EXPECT_EQ(Lines(path).value(1), want.join(QLatin1Char(c.separator))) << c.name;
+      EXPECT_TRUE(boxes.Messages.empty()) << c.name;
     } else {
+      // Nothing is written, and the user learns so, and why, before anything else is asked.
       EXPECT_FALSE(OpensModal([&] { commands.SaveGraph(*graph->PESGraph1, false); })) << c.name;
-      EXPECT_FALSE(QFileInfo::exists(Path(QLatin1String(c.name)))) << c.name;
+      EXPECT_EQ(QFileInfo::exists(path), existed) << c.name;
+      EXPECT_EQ(
+          boxes.Messages,
+          QStringList{QStringLiteral("Nothing was saved to \"%1\". A graph is saved under a name ending in "
+                                     ".GHF (graph file), .TXT (text with tabs) or .CSV (text with commas).")
+                          .arg(path)})
+          << c.name;
     }
   }
-  EXPECT_TRUE(boxes.Messages.empty());
+  EXPECT_EQ(FileBytes(Path("demo.REC")), collection);
 }
 
 // A graph saved as a graph file and opened again shows the same chart: its whole stored state,

@@ -121,7 +121,7 @@ TEST_F(FileCommandsTest, AGraphExportReadsBackWithItsNullPointsAndLocaleTexts) {
 }
 
 // A file there before is replaced only by a complete export, and a read-only one not at all
-// (also for the superuser), without a message.
+// (also for the superuser): the user is told, in the same words for a list and a graph file.
 TEST_F(FileCommandsTest, AReadOnlyTargetIsLeftAlone) {
   TfrmList* list = MakeList(3);
   const QString target = Path("kept.txt");
@@ -138,7 +138,8 @@ TEST_F(FileCommandsTest, AReadOnlyTargetIsLeftAlone) {
   AnswerModals({Range({})});
   commands.ExportGrid(*list->Grid1);
   EXPECT_EQ(FileBytes(target), QByteArray("precious\r\n"));
-  EXPECT_TRUE(boxes.Messages.empty());
+  EXPECT_EQ(boxes.Messages,
+            QStringList{QStringLiteral("Cannot create file \"%1\". Access denied").arg(target)});
   EXPECT_TRUE(frmPrintProgress.isNull());
 
   // A graph file is no different; its failure is the stream error of the graph files.
@@ -146,7 +147,8 @@ TEST_F(FileCommandsTest, AReadOnlyTargetIsLeftAlone) {
   dialogs.Save.Answers = {Path("kept.ghf")};
   Guarded([&] { commands.SaveGraph(*graph->PESGraph1, false); });
   EXPECT_EQ(FileBytes(Path("kept.ghf")), QByteArray("precious\r\n"));
-  EXPECT_EQ(boxes.Errors.size(), 1);
+  EXPECT_EQ(boxes.Errors,
+            QStringList{QStringLiteral("Cannot create file \"%1\". Access denied").arg(Path("kept.ghf"))});
 }
 
 // The import's window comes first: it is there, named after the file and with its seven columns,

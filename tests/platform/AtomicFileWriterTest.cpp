@@ -4,11 +4,15 @@
 // opened in a way that could wait.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -39,6 +43,22 @@ bool WriteInPieces(AtomicFileWriter& file, const QByteArray& bytes, int piece) {
   for (int at = 0; at < bytes.size(); at += piece) written = file.Write(bytes.mid(at, piece)) && written;
   return written;
 }
+
+// Stands in for a file system that lacks unnamed files or cannot reserve room, for its life.
+class FileSystemWithout {
+ public:
+  FileSystemWithout(bool unnamedFiles, bool reserving) : saved_(AtomicFileWriter::SystemCalls()) {
+    AtomicFileWriter::FileSystemCalls& calls = AtomicFileWriter::SystemCalls();
+    if (unnamedFiles) calls.OpenUnnamed = [](const char*, int, mode_t) { return errno = EOPNOTSUPP, -1; };
+    if (reserving) calls.Fallocate = [](int, int, off_t, off_t) { return errno = EOPNOTSUPP, -1; };
+  }
+  ~FileSystemWithout() { AtomicFileWriter::SystemCalls() = saved_; }
+  FileSystemWithout(const FileSystemWithout&) = delete;
+  FileSystemWithout& operator=(const FileSystemWithout&) = delete;
+
+ private:
+  const AtomicFileWriter::FileSystemCalls saved_;
+};
 
 TEST(AtomicFileWriter, ReplacesTheFileOnlyWithOneWrittenWhole) {
   constexpr rlim_t kLimit = 64;  // above the old file, below the longer new one
@@ -125,6 +145,198 @@ TEST(AtomicFileWriter, LeavesTheOldFileWhenNotCommittedAndFollowsLinks) {
   ASSERT_TRUE(file.Commit());
   EXPECT_TRUE(QFileInfo(link).isSymLink());
   EXPECT_EQ(ReadBytes(target), NewBytes(7));
+}
+
+// A folder that takes no new files is written in place. Where the file system can reserve no room
+// (ext2, NFSv3, many FUSE file systems), no old byte may be overwritten before the room is had:
+// a full disk or a size limit then ends the write with the old file whole.
+TEST(AtomicFileWriter, WritesInPlaceOnlyOnceTheRoomIsCertain) {
+  const QByteArray old = NewBytes(20000);
+  struct Case {
+    const char* what;
+    bool ext2;       // a real, full ext2 disk; otherwise reserving fails through the seam
+    int newSize;     // bytes written
+    rlim_t limit;    // files may not grow beyond this (0: no limit)
+    QString reason;  // why it fails; empty: it is written
+  } const cases[] = {
+      {"no room to reserve, fits", false, 30000, 0, QString()},
+      {"no room to reserve, shorter", false, 700, 0, QString()},
+      {"no room to reserve, too large", false, 200000, 50000, QStringLiteral("File too large")},
+      {"full ext2 disk", true, 200000, 0, QStringLiteral("No space left on device")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<LoopMountedFileSystem> disk;
+    QTemporaryDir dir;
+    QString folder = dir.filePath(QStringLiteral("d"));
+    if (c.ext2) {
+      disk = std::make_unique<LoopMountedFileSystem>(QStringLiteral("ext2"), 2048);
+      if (!disk->Mounted()) {
+        std::printf("skipped \"%s\": %s\n", c.what, qPrintable(disk->Reason()));
+        continue;
+      }
+      folder = disk->Path(QStringLiteral("d"));
+    }
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/target.txt");
+    WriteBytes(target, old);
+    if (disk) disk->Fill(QStringLiteral("filler"));
+    {
+      FileSystemWithout noReserving(false, !c.ext2);
+      FolderTakingNoNewFiles noNewFiles(folder);
+      ASSERT_TRUE(noNewFiles.Active()) << noNewFiles.Reason().toStdString();
+      const QByteArray bytes = NewBytes(c.newSize);
+      AtomicFileWriter file(target);
+      ASSERT_TRUE(file.Open());
+      EXPECT_TRUE(file.InPlace());
+      std::unique_ptr<FileSizeLimit> limit;
+      if (c.limit) limit = std::make_unique<FileSizeLimit>(c.limit);
+      WriteInPieces(file, bytes, 4096);
+      EXPECT_EQ(file.Commit(), c.reason.isEmpty());
+      EXPECT_EQ(file.ErrorString(), c.reason.isEmpty() ? QString() : c.reason);
+      EXPECT_TRUE(ReadBytes(target) == (c.reason.isEmpty() ? bytes : old))
+          << "the file holds the wrong bytes";
+    }
+    EXPECT_EQ(FilesIn(folder), QStringList{"target.txt"});
+  }
+}
+
+// The file replaced is the one that reading the name gives, however the links on the way are
+// written; the links stay links.
+TEST(AtomicFileWriter, FollowsLinksAsTheSystemDoes) {
+  QTemporaryDir dir;
+  const QString root = dir.path() + QLatin1Char('/');
+  ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("X/outside")));
+  ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("real/deep/dir")));
+  ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("real/deep/outside")));
+  // X/a is real/deep/dir; its link.txt leads to real/deep/outside/real.txt, and a name read
+  // against the link's path as written would reach the unrelated X/outside/real.txt instead.
+  ASSERT_EQ(symlink("../real/deep/dir", QFile::encodeName(root + QStringLiteral("X/a")).constData()), 0);
+  ASSERT_EQ(symlink("../outside/real.txt",
+                    QFile::encodeName(root + QStringLiteral("real/deep/dir/link.txt")).constData()),
+            0);
+  ASSERT_EQ(symlink("nowhere/file", QFile::encodeName(root + QStringLiteral("dangling-folder")).constData()),
+            0);
+  ASSERT_EQ(symlink("new.txt", QFile::encodeName(root + QStringLiteral("dangling")).constData()), 0);
+  ASSERT_EQ(symlink("loop", QFile::encodeName(root + QStringLiteral("loop")).constData()), 0);
+  WriteBytes(root + QStringLiteral("real/deep/outside/real.txt"), kOld);
+  WriteBytes(root + QStringLiteral("X/outside/real.txt"), kOld);
+  const struct {
+    const char* name;
+    const char* reaches;  // the file that then holds the new bytes; empty: cannot be written
+    const char* reason;
+  } cases[] = {
+      {"X/a/link.txt", "real/deep/outside/real.txt", ""},
+      {"dangling", "new.txt", ""},
+      {"dangling-folder", "", "No such file or directory"},
+      {"loop", "", "Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = root + QLatin1String(c.name);
+    AtomicFileWriter file(name);
+    const bool opened = file.Open() && file.Write(NewBytes(11)) && file.Commit();
+    EXPECT_EQ(opened, *c.reaches != 0);
+    EXPECT_EQ(file.ErrorString(), *c.reaches ? QString() : QLatin1String(c.reason));
+    if (!opened) continue;
+    EXPECT_TRUE(QFileInfo(name).isSymLink());
+    EXPECT_EQ(ReadBytes(name), NewBytes(11));
+    EXPECT_EQ(ReadBytes(root + QLatin1String(c.reaches)), NewBytes(11));
+  }
+  EXPECT_EQ(ReadBytes(root + QStringLiteral("X/outside/real.txt")), kOld);
+}
+
+// While it is written, the new file is nobody's but ours: unnamed, or named and private; only once
+// complete does it take the old file's permissions, owner and group. A new file gets what a newly
+// created file gets.
+TEST(AtomicFileWriter, TheNewFileIsPrivateUntilItTakesTheOldOnesPlace) {
+  const bool superuser = geteuid() == 0;
+  const mode_t oldMask = umask(027);
+  for (const bool unnamedFiles : {true, false}) {
+    SCOPED_TRACE(unnamedFiles ? "unnamed new file" : "named new file");
+    FileSystemWithout noUnnamedFiles(!unnamedFiles, false);
+    const struct {
+      bool oldFile;
+      unsigned oldMode, seenMode;
+      uid_t owner;
+      gid_t group;
+    } cases[] = {
+        {true, 0600, 0600, superuser ? 12345u : geteuid(), superuser ? 54321u : getegid()},
+        {true, 0664, 0664, superuser ? 12345u : geteuid(), getegid()},
+        {false, 0, 0640, geteuid(), getegid()},
+    };
+    for (const auto& c : cases) {
+      QTemporaryDir dir;
+      const QString target = dir.filePath(QStringLiteral("target.txt"));
+      const QByteArray path = QFile::encodeName(target);
+      if (c.oldFile) {
+        WriteBytes(target, kOld);
+        ASSERT_EQ(chmod(path.constData(), c.oldMode), 0);
+        ASSERT_EQ(chown(path.constData(), c.owner, c.group), 0);
+      }
+      AtomicFileWriter file(target);
+      ASSERT_TRUE(file.Open());
+      file.Write(NewBytes(100));
+      // Half way: the folder holds the old file and at most one private new one.
+      for (const QString& name : FilesIn(dir.path())) {
+        if (name == QLatin1String("target.txt")) continue;
+        EXPECT_FALSE(unnamedFiles) << "a name for an unnamed file: " << name.toStdString();
+        EXPECT_EQ(ModeOf(dir.filePath(name)), 0600u) << name.toStdString();
+      }
+      ASSERT_TRUE(file.Commit());
+      struct stat st {};
+      ASSERT_EQ(stat(path.constData(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.seenMode);
+      EXPECT_EQ(st.st_uid, c.owner);
+      EXPECT_EQ(st.st_gid, c.group);
+      EXPECT_EQ(ReadBytes(target), NewBytes(100));
+      EXPECT_EQ(FilesIn(dir.path()), QStringList{"target.txt"});
+    }
+  }
+  umask(oldMask);
+}
+
+// A writer killed half way leaves nothing that a later write does not clean up, and any name the
+// system takes can be written, however long.
+TEST(AtomicFileWriter, LeavesNothingBehindAndTakesEveryNameTheSystemTakes) {
+  for (const bool unnamedFiles : {true, false}) {
+    SCOPED_TRACE(unnamedFiles ? "unnamed new file" : "named new file");
+    FileSystemWithout noUnnamedFiles(!unnamedFiles, false);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("target.txt"));
+    WriteBytes(target, kOld);
+    for (int killed = 0; killed < 2; ++killed) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        AtomicFileWriter file(target);
+        if (file.Open()) file.Write(NewBytes(100000));
+        raise(SIGKILL);
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    EXPECT_EQ(ReadBytes(target), kOld);
+    EXPECT_EQ(FilesIn(dir.path()).size(), unnamedFiles ? 1 : 2)
+        << FilesIn(dir.path()).join(' ').toStdString();
+    AtomicFileWriter file(target);
+    ASSERT_TRUE(file.Open() && file.Write(NewBytes(9)) && file.Commit());
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{"target.txt"});
+  }
+
+  QTemporaryDir dir;
+  for (const int length : {248, 249, 255, 256}) {
+    const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".txt");
+    AtomicFileWriter file(dir.filePath(name));
+    const bool written = file.Open() && file.Write(NewBytes(length)) && file.Commit();
+    EXPECT_EQ(written, length <= 255) << length;
+    EXPECT_EQ(file.ErrorString(), written ? QString() : QStringLiteral("File name too long"));
+    if (written) {
+      EXPECT_EQ(ReadBytes(dir.filePath(name)), NewBytes(length));
+    }
+  }
 }
 
 // Folders, pipes and read-only files are no file to replace; a pipe in the target's place must

@@ -108,17 +108,20 @@ TEST_F(SystemServicesTest, FailedCopiesLeaveTheTargetAsItWas) {
   struct Case {
     const char* what;
     QString source, target;
+    const char* reason;  // why the target cannot be created; none: nothing to say of it
   };
   const Case cases[] = {
-      {"missing source", PathOf("missing.tmp"), PathOf("out.REC")},
-      {"source is a folder", PathOf("folder"), PathOf("out.REC")},
-      {"target is a folder", source, PathOf("folder")},
-      {"target folder missing", source, PathOf("nowhere/out.REC")},
-      {"read-only target", source, readOnly},
+      {"missing source", PathOf("missing.tmp"), PathOf("out.REC"), nullptr},
+      {"source is a folder", PathOf("folder"), PathOf("out.REC"), nullptr},
+      {"target is a folder", source, PathOf("folder"), "Is a directory"},
+      {"target folder missing", source, PathOf("nowhere/out.REC"), "No such file or directory"},
+      {"read-only target", source, readOnly, "Access denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_FALSE(CopyFileOver(c.source, c.target));
+    QString failure;
+    EXPECT_FALSE(CopyFileOver(c.source, c.target, &failure));
+    EXPECT_EQ(failure, c.reason ? CreateFailureMessage(c.target, QLatin1String(c.reason)) : QString());
   }
   EXPECT_FALSE(QFileInfo::exists(PathOf("out.REC")));
   EXPECT_EQ(Read(readOnly), QByteArray("kept"));

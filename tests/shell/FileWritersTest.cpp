@@ -21,6 +21,8 @@
 #include "StringGrid.h"
 #include "UList.h"
 #include "UOpenSave.h"
+#include "UPrintProgress.h"
+#include "UProgress.h"
 #include "UScope.h"
 
 namespace {
@@ -112,6 +114,7 @@ enum class Told {
   Nothing,
   WriteFailure,      // "Cannot write file "<the file>". File too large"
   StreamWriteError,  // the graph-file container's error, in the standard error box
+  UnableToWrite,     // the settings file's error, "Unable to write to <the file>", in the same box
 };
 
 struct WriterCase {
@@ -134,9 +137,9 @@ std::string Shown(const QStringList& texts) { return texts.join(QLatin1Char('\n'
 std::string Shown(const QByteArray& bytes) { return bytes.toStdString(); }
 
 const WriterCase kWriters[] = {
-    {"settings at close", [](FileWriters& t) { return t.InFolder("kv527.INI"); }, true, Told::Nothing,
+    {"settings at close", [](FileWriters& t) { return t.InFolder("kv527.INI"); }, true, Told::UnableToWrite,
      [](FileWriters& t, const QString& target) {
-       WriteSettingsFile(target, t.Records.AppSettings, t.Records.MeterLink);
+       Guarded([&] { WriteSettingsFile(target, t.Records.AppSettings, t.Records.MeterLink); });
      }},
     {"list as text", [](FileWriters& t) { return t.InFolder("list.txt"); }, true, Told::WriteFailure,
      [](FileWriters& t, const QString&) {
@@ -229,7 +232,10 @@ TEST_P(EachWriter, KeepsTheOldFileWhenAWriteFailsAndSaysWhatItsRulesSay) {
     EXPECT_EQ(QFileInfo::exists(target), c.writesOverOldFiles);
     const QString failure = WriteFailureMessage(target, QStringLiteral("File too large"));
     EXPECT_EQ(Shown(Boxes.Messages), c.told == Told::WriteFailure ? failure.toStdString() : "");
-    EXPECT_EQ(Shown(Boxes.Errors), c.told == Told::StreamWriteError ? "Stream write error" : "");
+    const std::string error = c.told == Told::StreamWriteError ? "Stream write error"
+                              : c.told == Told::UnableToWrite  ? "Unable to write to " + target.toStdString()
+                                                               : "";
+    EXPECT_EQ(Shown(Boxes.Errors), error);
   }
 }
 
@@ -240,6 +246,85 @@ INSTANTIATE_TEST_SUITE_P(Writers, EachWriter, testing::ValuesIn(kWriters),
                              if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                            return name;
                          });
+
+// A file that cannot be created (a read-only file the user agreed to replace, a folder that does
+// not exist or takes no new files) is named to the user with the reason, in the same words by
+// every kind of save; the graph file says it in the standard error box, as its other errors. The
+// progress window of an export is gone by then.
+TEST_F(FileWriters, EveryKindSaysWhenItsFileCannotBeCreated) {
+  WriteBytes(Logger->TemporaryFile(),
+             QByteArray(reinterpret_cast<const char*>(TwoSets().data()), static_cast<int>(TwoSets().size())));
+  const struct {
+    const char* what;
+    const char* extension;
+    bool inErrorBox;
+    std::function<void(FileWriters&)> save;
+  } kinds[] = {
+      {"list as text", ".txt", false,
+       [](FileWriters& t) {
+         ConfirmRange();
+         t.Commands.ExportGrid(*t.List->Grid1);
+       }},
+      {"graph as text", ".csv", false,
+       [](FileWriters& t) {
+         ConfirmRange();
+         t.Commands.SaveGraph(*t.Graph->PESGraph1, false);
+       }},
+      {"graph file", ".ghf", true, [](FileWriters& t) { t.Commands.SaveGraph(*t.Graph->PESGraph1, false); }},
+      {"collection copy", ".REC", false, [](FileWriters& t) { t.Logger->SaveRecFile(); }},
+  };
+  const QString frozenFolder = InFolder("frozen");
+  ASSERT_TRUE(QDir().mkpath(frozenFolder));
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    const QString readOnly = InFolder("read-only") + QLatin1String(kind.extension);
+    WriteBytes(readOnly, kOld);
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const struct {
+      QString target;
+      const char* reason;  // none: the system's words
+      bool noNewFiles;
+    } places[] = {
+        {readOnly, "Access denied", false},
+        {InFolder("missing/file") + QLatin1String(kind.extension), "No such file or directory", false},
+        {frozenFolder + QStringLiteral("/file") + QLatin1String(kind.extension), nullptr, true},
+    };
+    for (const auto& place : places) {
+      SCOPED_TRACE(place.target.toStdString());
+      Boxes.Messages.clear();
+      Boxes.Errors.clear();
+      bool progressGone = false;
+      Boxes.WhileShown = [&progressGone] {
+        progressGone = frmProgress.isNull() && frmPrintProgress.isNull();
+      };
+      {
+        std::optional<FolderTakingNoNewFiles> noNewFiles;
+        if (place.noNewFiles) {
+          noNewFiles.emplace(frozenFolder);
+          if (!noNewFiles->Active()) {
+            ADD_FAILURE() << "cannot keep new files out of a folder here: "
+                          << noNewFiles->Reason().toStdString();
+            continue;
+          }
+        }
+        Host.Save.Answer = place.target;
+        Guarded([&] { kind.save(*this); });
+      }
+      const QStringList& told = kind.inErrorBox ? Boxes.Errors : Boxes.Messages;
+      EXPECT_EQ(Shown(kind.inErrorBox ? Boxes.Messages : Boxes.Errors), "");
+      ASSERT_EQ(told.size(), 1);
+      const QString prefix = QStringLiteral("Cannot create file \"%1\". ").arg(place.target);
+      if (place.reason)
+        EXPECT_EQ(Shown(told), Shown(QStringList{prefix + QLatin1String(place.reason)}));
+      else
+        EXPECT_TRUE(told[0].startsWith(prefix) && told[0].size() > prefix.size()) << Shown(told);
+      EXPECT_TRUE(progressGone);
+      EXPECT_EQ(QFileInfo::exists(place.target), place.target == readOnly);
+    }
+    EXPECT_EQ(Shown(ReadBytes(readOnly)), Shown(kOld));
+    EXPECT_EQ(Shown(FilesIn(frozenFolder)), "");
+  }
+}
 
 // A named pipe chosen in File > Open: no kind of file waits for a writer; each ends as it ends
 // for a file it cannot open.

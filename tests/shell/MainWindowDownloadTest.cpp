@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
@@ -18,6 +20,7 @@
 #include "ModalDialogs.h"
 #include "TerminationSignals.h"
 #include "UDataLogger.h"
+#include "UGraph.h"
 #include "UPanel.h"
 #include "USetup.h"
 
@@ -135,6 +138,42 @@ TEST_F(MainWindowDownload, TerminationSignalClosesTheReadErrorBoxAndTheProgram) 
   EXPECT_EQ(terminations_, 1);
   EXPECT_TRUE(QFile::exists(main->SettingsFile()));
   EXPECT_FALSE(main->Comm2.Active());
+}
+
+// Data Logger brings the data-logger window to the front, where the real-time graph stood in
+// front of it; its close box, clicked while the download runs, closes nothing and moves no window.
+TEST_F(MainWindowDownload, ItShowsTheDataLoggerWindowInFrontAndItsCloseBoxMovesNoWindow) {
+  main->DataLogger1->trigger();
+  // The link stays up: the next download follows before the watchdog would look for frames.
+  main->ThTimer1->stop();
+  QMdiArea& area = *main->MdiClient;
+  auto* logger = qobject_cast<QMdiSubWindow*>(records.OpenWindows.DataLogger->Frame());
+  auto* graph = qobject_cast<QMdiSubWindow*>(records.OpenWindows.RealTimeGraph->Frame());
+  ASSERT_TRUE(logger && graph);
+  ASSERT_TRUE(logger->isMaximized());
+  area.setActiveSubWindow(graph);
+  QList<QMdiSubWindow*> expected = area.subWindowList(QMdiArea::StackingOrder);
+  ASSERT_EQ(expected.last(), graph);
+  expected.removeAll(logger);
+  expected.append(logger);
+
+  QList<QMdiSubWindow*> during;
+  bool stillOpen = false;
+  clock.After(1500, [&] {
+    logger->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    stillOpen = records.OpenWindows.DataLogger != nullptr && logger->isVisible();
+    during = area.subWindowList(QMdiArea::StackingOrder);
+  });
+  main->DataLogger1->trigger();
+
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(during, expected);
+  EXPECT_EQ(area.subWindowList(QMdiArea::StackingOrder), expected);
+  EXPECT_EQ(area.currentSubWindow(), logger);
+  EXPECT_TRUE(logger->isMaximized());
+  EXPECT_EQ(Sent('y'), 64) << "both downloads ran to their end";
+  EXPECT_TRUE(boxes.Messages.isEmpty()) << qPrintable(boxes.Messages.join("; "));
 }
 
 }  // namespace

@@ -5,7 +5,12 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +20,7 @@
 
 #include "MainWindowOnFakePorts.h"
 #include "ModalDialogs.h"
+#include "UGraph.h"
 #include "UOpenSave.h"
 
 namespace {
@@ -108,4 +114,71 @@ TEST_F(MainWindowFileCommands, AFileDialogIsFreedAfterUseAndTheNextStartsWhereTh
   AnswerModals(intoFileDialog([&](QFileDialog& dialog) { startedIn = dialog.directory().absolutePath(); }));
   w.Open1Click();
   EXPECT_EQ(startedIn, QDir(elsewhere).absolutePath());
+}
+
+// A graph saved under a name of none of its kinds writes nothing, and the user is told so,
+// naming the file: a name typed with a dot (the dialog adds the type's extension only to a name
+// without one), and the collection's name that the save dialog offers again after a collection
+// was saved, whose replacement the dialog asked about first.
+TEST_F(MainWindowFileCommands, AGraphSavedUnderNoGraphNameSaysNothingWasSaved) {
+  TfrmMain& w = Start("", false);
+  // Where the save dialogs start: the data folder, which has no "Documents" to go in here.
+  ASSERT_TRUE(records.AppSettings.DataFolder.isEmpty());
+  const QString folder = home_.ProgramFolder() + QLatin1Char('/');
+  const auto notSaved = [](const QString& path) {
+    return QStringList{QStringLiteral("Nothing was saved to \"%1\". A graph is saved under a name ending in "
+                                      ".GHF (graph file), .TXT (text with tabs) or .CSV (text with commas).")
+                           .arg(path)};
+  };
+  // The save dialog answered with `typed`, or with the name it offers, an existing file, whose
+  // replacement is confirmed.
+  struct Asked {
+    QString Offered, Replace;
+  };
+  const auto save = [&](const QString& typed, const std::function<void()>& command) {
+    Asked asked;
+    WhenModalOpens([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      WaitUntilListed(*dialog);
+      asked.Offered = dialog->selectedFiles().value(0);
+      if (typed.isEmpty())
+        WhenModalOpens([&](QWidget* box) {
+          auto* question = qobject_cast<QMessageBox*>(box);
+          ASSERT_NE(question, nullptr);
+          asked.Replace = question->text();
+          question->button(QMessageBox::Yes)->click();
+        });
+      else
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    command();
+    return asked;
+  };
+  const auto saveGraph = [&](const QString& typed) {
+    w.MdiClient->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(records.OpenWindows.RealTimeGraph->Frame()));
+    boxes.Messages.clear();
+    return save(typed, [&w] { w.Save1->trigger(); });
+  };
+
+  for (const QString& typed : QStringList{"run.1", "2026.12.13", "lab 2.5"}) {
+    saveGraph(typed);
+    EXPECT_EQ(boxes.Messages, notSaved(folder + typed));
+    EXPECT_FALSE(QFileInfo::exists(folder + typed));
+  }
+
+  const QByteArray image(600, '\x5A');
+  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("temp")));
+  WriteBytes(folder + QStringLiteral("temp/DataSetsTemp.tmp"), image);
+  save(QStringLiteral("demo"), [&w] { w.SaveRecFile(); });
+  const QString collection = folder + QStringLiteral("demo.REC");
+  ASSERT_EQ(ReadBytes(collection), image);
+
+  const Asked asked = saveGraph(QString());
+  EXPECT_EQ(asked.Offered, collection);
+  EXPECT_EQ(asked.Replace, QStringLiteral("demo.REC already exists.\nDo you want to replace it?"));
+  EXPECT_EQ(boxes.Messages, notSaved(collection));
+  EXPECT_EQ(ReadBytes(collection), image);
+  EXPECT_TRUE(boxes.Errors.isEmpty());
 }

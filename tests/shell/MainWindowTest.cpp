@@ -20,7 +20,9 @@
 #include <QtTest/QTest>
 #include <csignal>
 #include <memory>
+#include <optional>
 
+#include "AwkwardFiles.h"
 #include "DateTime.h"
 #include "Errors.h"
 #include "FakeComPort.h"
@@ -322,26 +324,59 @@ TEST_F(MainWindow, ClosingWritesTheDefaultSettingsFileAndShutsDown) {
   EXPECT_TRUE(boxes_.Errors.isEmpty());
 }
 
+// A settings file that cannot be written, be it that it cannot be created or that the disk is
+// full, stops the close at the close box: the user is told, the old file stays, and the window
+// stays open until a later close succeeds.
 TEST_F(MainWindow, UnwritableSettingsFileKeepsTheWindowOpenUntilALaterClose) {
-  TfrmMain& w = Make();
-  w.show();
-  w.ThTimer1->start();
-  OpenPort(w);
-  ASSERT_TRUE(QDir().mkdir(SettingsPath()));  // a folder where the file should be
+  const QByteArray old("[RealTime]\r\nSampling Rate=30\r\n");
+  enum class Cause { FolderInItsPlace, ReadOnlyFile, FullDisk };
+  for (const Cause cause : {Cause::FolderInItsPlace, Cause::ReadOnlyFile, Cause::FullDisk}) {
+    SCOPED_TRACE(static_cast<int>(cause));
+    terminations_ = 0;
+    boxes_.Errors.clear();
+    TfrmMain& w = Make();
+    w.show();
+    w.ThTimer1->start();
+    OpenPort(w);
+    QFile::remove(SettingsPath());
+    if (cause == Cause::FolderInItsPlace) {
+      ASSERT_TRUE(QDir().mkdir(SettingsPath()));
+    } else {
+      WriteBytes(SettingsPath(), old);
+      if (cause == Cause::ReadOnlyFile) {
+        ASSERT_TRUE(QFile::setPermissions(SettingsPath(), QFile::ReadOwner | QFile::ReadGroup));
+      }
+    }
 
-  EXPECT_FALSE(w.close());
-  EXPECT_EQ(boxes_.Errors, QStringList{QStringLiteral("Unable to write to ") + SettingsPath()});
-  EXPECT_TRUE(w.isVisible());
-  EXPECT_TRUE(w.ThTimer1->isActive());
-  EXPECT_TRUE(w.Comm2.Active());
-  EXPECT_FALSE(w.ClientSubclassed());
-  EXPECT_EQ(terminations_, 0);
+    {
+      // Room for the old file, not for the new one: the write fails on the way, as on a full disk.
+      std::optional<FileSizeLimit> fullDisk;
+      if (cause == Cause::FullDisk) fullDisk.emplace(old.size() + 8);
+      EXPECT_FALSE(w.close());
+    }
+    EXPECT_EQ(boxes_.Errors, QStringList{QStringLiteral("Unable to write to ") + SettingsPath()});
+    if (cause != Cause::FolderInItsPlace) {
+      EXPECT_EQ(ReadBytes(SettingsPath()), old);
+    }
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.ThTimer1->isActive());
+    EXPECT_TRUE(w.Comm2.Active());
+    EXPECT_FALSE(w.ClientSubclassed());
+    EXPECT_EQ(terminations_, 0);
 
-  ASSERT_TRUE(QDir().rmdir(SettingsPath()));
-  EXPECT_TRUE(w.close());
-  EXPECT_TRUE(QFileInfo(SettingsPath()).isFile());
-  EXPECT_FALSE(w.Comm2.Active());
-  EXPECT_EQ(terminations_, 1);
+    if (cause == Cause::FolderInItsPlace) {
+      ASSERT_TRUE(QDir().rmdir(SettingsPath()));
+    } else if (cause == Cause::ReadOnlyFile) {
+      ASSERT_TRUE(QFile::setPermissions(SettingsPath(), QFile::ReadOwner | QFile::WriteOwner));
+    }
+    EXPECT_TRUE(w.close());
+    const QByteArray written = ReadBytes(SettingsPath());
+    EXPECT_TRUE(written.contains("Sampling Rate=2\r\n") && written.contains("Max. Scale=50\r\n"))
+        << written.data();
+    EXPECT_FALSE(w.Comm2.Active());
+    EXPECT_EQ(terminations_, 1);
+    main_.reset();
+  }
 }
 
 TEST_F(MainWindow, CloseWaitsForABusyTimerAtMostTheBoundedTime) {
@@ -364,7 +399,7 @@ TEST_F(MainWindow, CloseWaitsForABusyTimerAtMostTheBoundedTime) {
     if (c.clearAfter) clock_.After(c.clearAfter, [this] { records_.MeterLink.TimerBusy = false; });
     if (c.setBackAfter) clock_.After(c.setBackAfter, [this] { clock_.ShiftWallClock(-1.0 / 24); });
     const VirtualClock::Ms start = clock_.Elapsed();
-    w.FormClose();
+    w.FormClose(TfrmMain::CloseCause::CloseBox);
     const VirtualClock::Ms waited = clock_.Elapsed() - start;
     EXPECT_GE(waited, c.minimum);
     EXPECT_LE(waited, c.maximum);
@@ -374,19 +409,33 @@ TEST_F(MainWindow, CloseWaitsForABusyTimerAtMostTheBoundedTime) {
   }
 }
 
+// A termination signal closes as the close box does; on a full disk it keeps the old settings
+// file and still ends, without a box that nobody would be there to answer.
 TEST_F(MainWindow, TerminationSignalClosesLikeTheCloseBox) {
-  TfrmMain& w = Make();
-  w.show();
-  OpenPort(w);
-  {
-    const auto closeOnSignals = CloseOnTerminationSignals(w);
-    std::raise(SIGTERM);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return terminations_ > 0; }, 10000));
+  const QByteArray old("[RealTime]\r\nSampling Rate=30\r\n");
+  for (const bool fullDisk : {false, true}) {
+    SCOPED_TRACE(fullDisk ? "full disk" : "room enough");
+    terminations_ = 0;
+    TfrmMain& w = Make();
+    w.show();
+    OpenPort(w);
+    WriteBytes(SettingsPath(), old);
+    {
+      std::optional<FileSizeLimit> limit;
+      if (fullDisk) limit.emplace(old.size() + 8);
+      const auto closeOnSignals = CloseOnTerminationSignals(w);
+      std::raise(SIGTERM);
+      EXPECT_TRUE(QTest::qWaitFor([this] { return terminations_ > 0; }, 10000));
+    }
+    EXPECT_EQ(terminations_, 1);
+    const QByteArray written = ReadBytes(SettingsPath());
+    EXPECT_EQ(written == old, fullDisk);
+    EXPECT_TRUE(written.contains(fullDisk ? "Sampling Rate=30\r\n" : "Sampling Rate=2\r\n"));
+    EXPECT_FALSE(w.Comm2.Active());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(boxes_.Errors.isEmpty());
+    main_.reset();
   }
-  EXPECT_EQ(terminations_, 1);
-  EXPECT_TRUE(QFileInfo(SettingsPath()).isFile());
-  EXPECT_FALSE(w.Comm2.Active());
-  EXPECT_FALSE(w.isVisible());
 }
 
 // The start-up port search keeps processing messages, so a termination signal can close the

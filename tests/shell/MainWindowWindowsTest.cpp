@@ -308,3 +308,143 @@ TEST_F(MainWindowWindows, TheActiveWindowIsActiveAgainAfterEachProgressWindow) {
   EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("logger.txt"))));
   EXPECT_TRUE(boxes.Errors.isEmpty()) << qPrintable(boxes.Errors.join("; "));
 }
+
+namespace {
+// The windows of the area from the bottom of the stack up, by caption: what a failure shows.
+QString Names(const QList<QMdiSubWindow*>& windows) {
+  QStringList names;
+  for (QMdiSubWindow* w : windows)
+    names << (w ? QFileInfo(w->windowTitle()).fileName() : QStringLiteral("-"));
+  return names.join(QStringLiteral(" < "));
+}
+}  // namespace
+
+// A command whose purpose is to show the data-logger window (a collection opened, Data Logger)
+// makes it the active window, in front, also where a graph window stood in front of it; File >
+// Save then offers the data-logger window's choices.
+TEST_F(MainWindowWindows, TheDataLoggerWindowComesToTheFrontWhenACommandShowsIt) {
+  StoreGraphFile(*records.OpenWindows.RealTimeGraph->PESGraph1, Path(QStringLiteral("chart.ghf")));
+  Open(1, kCollection);
+  QMdiSubWindow* logger = FrameOf(records.OpenWindows.DataLogger);
+  ASSERT_TRUE(logger->isMaximized());
+  struct Command {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Command> commands = {
+      {"collection opened", [&] { Open(1, kCollection); }},
+      // No meter here: the window is shown, then the message says why nothing is downloaded.
+      {"Data Logger", [&] { main->DataLogger1->trigger(); }},
+  };
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.name);
+    Open(9, Path(QStringLiteral("chart.ghf")));
+    QMdiSubWindow* graph = Newest();
+    ASSERT_EQ(Current(), graph);
+    QList<QMdiSubWindow*> expected = Area().subWindowList(QMdiArea::StackingOrder);
+    ASSERT_EQ(expected.last(), graph);
+    expected.removeAll(logger);
+    expected.append(logger);
+
+    c.run();
+    EXPECT_EQ(Current(), logger) << qPrintable(Current() ? Current()->windowTitle() : QStringLiteral("none"));
+    const QList<QMdiSubWindow*> stack = Area().subWindowList(QMdiArea::StackingOrder);
+    EXPECT_EQ(stack, expected) << qPrintable(Names(stack));
+    EXPECT_TRUE(logger->isMaximized());
+
+    QString offered;
+    AnswerModals({[&offered](QWidget* modal) {
+      auto* choice = qobject_cast<TfrmOpenSave*>(modal);
+      ASSERT_NE(choice, nullptr) << modal->metaObject()->className();
+      offered = choice->windowTitle();
+      choice->Button1->click();
+    }});
+    main->Save1->trigger();
+    EXPECT_EQ(offered.toStdString(), "Save File");
+  }
+  EXPECT_EQ(boxes.Messages, QStringList(QStringLiteral("No thermometer is connected !")));
+  EXPECT_TRUE(boxes.Errors.isEmpty()) << qPrintable(boxes.Errors.join("; "));
+}
+
+// With the data-logger window maximized, windows are made, saved, printed, chosen and closed: a
+// window the user did not ask for keeps its place in the stacking order, and only the window made
+// active comes forward. The panel (the area's first child) stays under the data-logger window.
+TEST_F(MainWindowWindows, OnlyTheWindowMadeActiveComesForward) {
+  Open(1, kCollection);
+  Open(7, kList);
+  QMdiSubWindow* list = Newest();
+  main->btnToGraph->click();
+  QMdiSubWindow* graph = Newest();
+  ASSERT_NE(graph, list);
+  QMdiSubWindow* logger = FrameOf(records.OpenWindows.DataLogger);
+  auto choose = [this](QMdiSubWindow* window) {
+    Area().setActiveSubWindow(window);
+    return window;
+  };
+  struct Step {
+    const char* name;
+    // Does what the user does; gives the window the user made active (it comes forward), or null.
+    std::function<QMdiSubWindow*()> run;
+    // The window that is active afterwards.
+    QMdiSubWindow* active;
+  };
+  const std::vector<Step> steps = {
+      {"graph saved as text (Saving Progress)",
+       [&]() -> QMdiSubWindow* {
+         AnswerModals({File(Path(QStringLiteral("graph.txt"))), AllRows()});
+         main->Save1->trigger();
+         return nullptr;
+       },
+       graph},
+      {"list chosen and saved as text (Saving Progress)",
+       [&] {
+         QMdiSubWindow* chosen = choose(list);
+         AnswerModals({File(Path(QStringLiteral("list.txt"))), AllRows()});
+         main->Save1->trigger();
+         return chosen;
+       },
+       list},
+      {"list printed (Print Progress)",
+       [&]() -> QMdiSubWindow* {
+         AnswerModals({AllRows(), File(Path(QStringLiteral("list.pdf")))});
+         main->Print1->trigger();
+         return nullptr;
+       },
+       list},
+      {"graph chosen and closed by its close box",
+       [&] {
+         QMdiSubWindow* chosen = choose(graph);
+         graph->close();
+         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         return chosen;
+       },
+       list},
+      {"data-logger window chosen and another set shown (decoding data)",
+       [&] {
+         QMdiSubWindow* chosen = choose(logger);
+         records.OpenWindows.DataLogger->Grid2->SetRow(2);
+         records.OpenWindows.DataLogger->Grid2Click();
+         return chosen;
+       },
+       logger},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    std::vector<QPointer<QMdiSubWindow>> before;
+    for (QMdiSubWindow* w : Area().subWindowList(QMdiArea::StackingOrder)) before.emplace_back(w);
+    // A window closed in the step has gone from the stack.
+    const QPointer<QMdiSubWindow> asked = s.run();
+    QList<QMdiSubWindow*> expected;
+    for (const QPointer<QMdiSubWindow>& w : before)
+      if (w && w != asked) expected.append(w);
+    if (asked) expected.append(asked);
+    const QList<QMdiSubWindow*> stack = Area().subWindowList(QMdiArea::StackingOrder);
+    EXPECT_EQ(stack, expected) << qPrintable(Names(stack)) << "\n instead of " << qPrintable(Names(expected));
+    EXPECT_EQ(Current(), s.active) << qPrintable(Current() ? Current()->windowTitle()
+                                                           : QStringLiteral("none"));
+  }
+  EXPECT_TRUE(logger->isMaximized());
+  EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("graph.txt"))));
+  EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("list.txt"))));
+  EXPECT_TRUE(boxes.Errors.isEmpty()) << qPrintable(boxes.Errors.join("; "));
+}

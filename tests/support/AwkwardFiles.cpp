@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <cerrno>
 #include <cstring>
 
@@ -111,4 +112,70 @@ NamedPipe::~NamedPipe() {
 bool NamedPipe::Unblocked() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return unblocked_;
+}
+
+namespace {
+// Runs a system tool; its error output when it fails.
+bool RunTool(const QString& program, const QStringList& arguments, QString* failure) {
+  QProcess tool;
+  tool.setProcessChannelMode(QProcess::MergedChannels);
+  tool.start(program, arguments);
+  if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+    *failure = program + QStringLiteral(": ") + QString::fromLocal8Bit(tool.readAll()).trimmed() +
+               tool.errorString();
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+LoopMountedFileSystem::LoopMountedFileSystem(const QString& type, int kibibytes) {
+  if (geteuid() != 0) {
+    reason_ = QStringLiteral("mounting needs the superuser");
+    return;
+  }
+  char pattern[] = "/tmp/kv527-fs-XXXXXX";
+  if (!mkdtemp(pattern)) {
+    reason_ = QString::fromLocal8Bit(strerror(errno));
+    return;
+  }
+  folder_ = QString::fromLocal8Bit(pattern);
+  const QString image = folder_ + QStringLiteral("/image");
+  QDir(folder_).mkdir(QStringLiteral("mnt"));
+  QFile file(image);
+  if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(kibibytes) * 1024)) {
+    reason_ = file.errorString();
+    return;
+  }
+  file.close();
+  QString mkfs = QStringLiteral("/sbin/mkfs.") + type;
+  if (!QFile::exists(mkfs)) mkfs = QStringLiteral("mkfs.") + type;
+  mounted_ = RunTool(mkfs, {QStringLiteral("-q"), QStringLiteral("-F"), image}, &reason_) &&
+             RunTool(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, Path()},
+                     &reason_);
+}
+
+LoopMountedFileSystem::~LoopMountedFileSystem() {
+  QString ignored;
+  if (mounted_) RunTool(QStringLiteral("umount"), {Path()}, &ignored);
+  if (!folder_.isEmpty()) QDir(folder_).removeRecursively();
+}
+
+QString LoopMountedFileSystem::Path(const QString& name) const {
+  const QString mount = folder_ + QStringLiteral("/mnt");
+  return name.isEmpty() ? mount : mount + QLatin1Char('/') + name;
+}
+
+void LoopMountedFileSystem::Fill(const QString& name) const {
+  const int fd =
+      open(QFile::encodeName(Path(name)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const QByteArray zeros(4096, '\0');
+  while (write(fd, zeros.constData(), zeros.size()) > 0) {
+  }
+  // A last block may still take fewer bytes.
+  while (write(fd, zeros.constData(), 1) > 0) {
+  }
+  fsync(fd);
+  close(fd);
 }

@@ -76,3 +76,26 @@ class NamedPipe {
   bool unblocked_ = false;
   std::thread watch_;
 };
+
+// A small file system of `type` ("ext2": no fallocate) in an image file, loop-mounted for the
+// life of this object, so a test can fill a real disk or meet a file system that lacks what this
+// one has. It needs the superuser and loop devices; Mounted() says whether it could be had and
+// Reason() why not.
+class LoopMountedFileSystem {
+ public:
+  LoopMountedFileSystem(const QString& type, int kibibytes);
+  ~LoopMountedFileSystem();
+  LoopMountedFileSystem(const LoopMountedFileSystem&) = delete;
+  LoopMountedFileSystem& operator=(const LoopMountedFileSystem&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  QString Reason() const { return reason_; }
+  QString Path(const QString& name = QString()) const;
+  // Writes `name` with zero bytes until the file system is full: a write then fails with ENOSPC.
+  void Fill(const QString& name) const;
+
+ private:
+  QString folder_;  // holds the image and the mount point
+  bool mounted_ = false;
+  QString reason_;
+};
