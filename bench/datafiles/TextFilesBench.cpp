@@ -32,7 +32,9 @@
 #include "FileCommands.h"
 #include "FileDialogs.h"
 #include "ModalDialogs.h"
+#include "ProgramWindows.h"
 #include "QtBenchmarkMain.h"
+#include "ReadingLines.h"
 #include "SharedRecords.h"
 #include "StringGrid.h"
 #include "UGraph.h"
@@ -42,51 +44,6 @@
 namespace {
 constexpr int kLines = 1000000;
 const char kImportMode[] = "--first-import";
-
-class NamedDialog : public TFileDialog {
- public:
-  bool Execute() override { return true; }
-};
-
-class Dialogs : public FileDialogs {
- public:
-  NamedDialog Open, Save;
-  TFileDialog& OpenDialog() override { return Open; }
-  TFileDialog& SaveDialog() override { return Save; }
-};
-
-class Host : public FileCommandsHost, public GraphHost {
- public:
-  void OpenRecFile() override {}
-  void SaveRecFile() override {}
-  bool ExchangeBusy() const override { return false; }
-  void SetUndoZoomEnabled(bool) override {}
-  void SetRealTimeGraphChecked(bool) override {}
-};
-
-// The program's windows around the commands.
-struct Program {
-  Program() {
-    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
-    window.setCentralWidget(area);
-    window.resize(1000, 700);
-    window.show();
-    QCoreApplication::processEvents();
-  }
-
-  void CloseLists() {
-    for (QMdiSubWindow* sub : area->subWindowList()) delete sub;
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  TSharedRecords records;
-  QMainWindow window;
-  QMdiArea* area = new QMdiArea;
-  Dialogs dialogs;
-  Host host;
-  FileCommands commands{records, *area, host, dialogs, host, &window};
-};
 
 // A field of /proc/self/status in kB.
 long StatusKb(const char* field) {
@@ -199,16 +156,7 @@ std::optional<Run> RunChild(const QString& program, const QStringList& arguments
 struct Files {
   Files() {
     source = dir.filePath(QStringLiteral("million.txt"));
-    QFile file(source);
-    file.open(QIODevice::WriteOnly);
-    QByteArray text;
-    for (int i = 0; i < kLines; ++i) {
-      text += "2024/03/01\t";
-      text += QByteArray::number(10 + i / 3600 % 14) + ':' + QByteArray::number(10 + i / 60 % 50) + ':' +
-              QByteArray::number(10 + i % 50);
-      text += '\t' + QByteArray::number(30 + i % 600 / 10.0, 'f', 1) + "\t21.3\t9.1\tC\t\r\n";
-    }
-    file.write(text);
+    WriteReadingLines(source, kLines);
   }
   QTemporaryDir dir;
   QString source;

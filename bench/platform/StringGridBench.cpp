@@ -8,6 +8,7 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "PaintCounter.h"
 #include "QtBenchmarkMain.h"
 #include "StringGrid.h"
 
@@ -15,19 +16,6 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kCols = 7;
-
-// Counts the paint events of a widget.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
 
 // Shows the grid and waits until the window system has exposed it: a hidden or not yet exposed
 // window paints nothing, and timing it would time nothing.

@@ -31,11 +31,14 @@ bool Finite(double v) { return std::isfinite(v); }
 double DateMs(double day) { return (day - kUnixEpochDay) * kMsPerDay; }
 }  // namespace
 
-long long DataSize(const ChartState& state) {
-  const long long s = state.Subsets(), p = state.Points();
-  if (s <= 0 || p <= 0 || s * p > kMaxDataValues) return -1;
-  return s * p;
+namespace {
+long long DataSizeOf(long long subsets, long long points) {
+  if (subsets <= 0 || points <= 0 || subsets * points > kMaxDataValues) return -1;
+  return subsets * points;
 }
+}  // namespace
+
+long long DataSize(const ChartState& state) { return DataSizeOf(state.Subsets(), state.Points()); }
 
 long long DataIndex(const ChartState& state, int subset, int point) {
   const long long s = state.Subsets(), p = state.Points();
@@ -51,21 +54,7 @@ float YData(const ChartState& state, int subset, int point) {
 }
 
 bool SetYData(ChartState& state, int subset, int point, float value) {
-  std::vector<float>& y = state.YData();
-  if (point == -1 && value == 0) {
-    y.clear();
-    return true;
-  }
-  const long long i = DataIndex(state, subset, point);
-  if (i < 0) return false;
-  if (i >= static_cast<long long>(y.size())) {
-    const long long size = DataSize(state);
-    if (size <= i) return false;
-    // Points not written are null, so they are never drawn.
-    y.resize(static_cast<size_t>(size), static_cast<float>(state.NullDataValueY()));
-  }
-  y[static_cast<size_t>(i)] = value;
-  return true;
+  return PointWriter(state).SetYData(subset, point, value);
 }
 
 double XDataII(const ChartState& state, int subset, int point) {
@@ -76,15 +65,47 @@ double XDataII(const ChartState& state, int subset, int point) {
 }
 
 bool SetXDataII(ChartState& state, int subset, int point, double value) {
-  const long long i = DataIndex(state, subset, point);
-  if (i < 0) return false;
-  std::vector<double>& x = state.XDataII();
-  if (i >= static_cast<long long>(x.size())) {
-    const long long size = DataSize(state);
-    if (size <= i) return false;
-    x.resize(static_cast<size_t>(size), 0.0);
+  return PointWriter(state).SetXDataII(subset, point, value);
+}
+
+PointWriter::PointWriter(ChartState& state)
+    : y_(state.YData()),
+      x2_(state.XDataII()),
+      subsets_(state.Subsets()),
+      points_(state.Points()),
+      size_(DataSizeOf(subsets_, points_)),
+      nullY_(static_cast<float>(state.NullDataValueY())),
+      bySubset_(state.SubsetByPoint() != 0) {}
+
+long long PointWriter::Index(int subset, int point) const {
+  if (subset < 0 || subset >= subsets_ || point < 0 || point >= points_) return -1;
+  return bySubset_ ? subset * points_ + point : point * subsets_ + subset;
+}
+
+bool PointWriter::SetYData(int subset, int point, float value) {
+  if (point == -1 && value == 0) {
+    y_.clear();
+    return true;
   }
-  x[static_cast<size_t>(i)] = value;
+  const long long i = Index(subset, point);
+  if (i < 0) return false;
+  if (i >= static_cast<long long>(y_.size())) {
+    if (size_ <= i) return false;
+    // Points not written are null, so they are never drawn.
+    y_.resize(static_cast<size_t>(size_), nullY_);
+  }
+  y_[static_cast<size_t>(i)] = value;
+  return true;
+}
+
+bool PointWriter::SetXDataII(int subset, int point, double value) {
+  const long long i = Index(subset, point);
+  if (i < 0) return false;
+  if (i >= static_cast<long long>(x2_.size())) {
+    if (size_ <= i) return false;
+    x2_.resize(static_cast<size_t>(size_), 0.0);
+  }
+  x2_[static_cast<size_t>(i)] = value;
   return true;
 }
 

@@ -36,6 +36,25 @@ bool SetYData(ChartState& state, int subset, int point, float value);
 // The X value of a point (a TDateTime on a date/time axis); 0 where the chart holds none.
 double XDataII(const ChartState& state, int subset, int point);
 bool SetXDataII(ChartState& state, int subset, int point, double value);
+// Writes points as SetYData and SetXDataII do, the chart's data arrays and layout looked up once
+// rather than at every point: for filling a chart with many points. The chart's layout (series,
+// points, order, null value) must stay as it is while the writer is in use.
+class PointWriter {
+ public:
+  explicit PointWriter(ChartState& state);
+  bool SetYData(int subset, int point, float value);
+  bool SetXDataII(int subset, int point, double value);
+
+ private:
+  long long Index(int subset, int point) const;
+
+  std::vector<float>& y_;
+  std::vector<double>& x2_;
+  long long subsets_, points_, size_;
+  float nullY_;
+  bool bySubset_;
+};
+
 // The append operation (kit property kAppendXDataII or kAppendYData): `values` holds n values for
 // each series, series after series. Each series drops its first n points, the rest move to the
 // front and the n values take the last places. False when the chart holds no points.

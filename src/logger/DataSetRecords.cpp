@@ -99,28 +99,33 @@ YRange DataSetYRange(const DataSetExtremes& e, YRange whenEmpty) {
   return range;
 }
 
-QString TenthsText(float value) {
+QStringView ReadingChars::Set(float value, bool valid) {
+  if (!valid) return u"OL";
   // Readings come in tenths, so a float holds at most 24 significant bits and ten times it is
   // exact in a double: rounding that half away from zero gives the digits the general conversion
   // would, without its exact decimal expansion (16,000 records take three of these each). Values
   // that would need another notation go the long way; a negative one that rounds to zero loses its
   // sign there too.
   const double tenfold = std::fabs(static_cast<double>(value)) * 10.0;
-  if (!(tenfold < 1e6)) return FloatToStrF(value, ffFixed, 7, 1);
+  if (!(tenfold < 1e6)) {
+    long_ = FloatToStrF(value, ffFixed, 7, 1);
+    return long_;
+  }
   auto tenths = static_cast<long long>(std::floor(tenfold + 0.5));
-  // Written backwards into one buffer: the tenth, the separator, the whole part, the sign.
-  QChar digits[12];
-  int at = 12;
-  digits[--at] = QLatin1Char(static_cast<char>('0' + tenths % 10));
-  digits[--at] = LocaleDecimalSeparator();
+  // Written backwards: the tenth, the separator, the whole part, the sign.
+  int at = kRoom;
+  chars_[--at] = QLatin1Char(static_cast<char>('0' + tenths % 10));
+  chars_[--at] = LocaleDecimalSeparator();
   tenths /= 10;
   do {
-    digits[--at] = QLatin1Char(static_cast<char>('0' + tenths % 10));
+    chars_[--at] = QLatin1Char(static_cast<char>('0' + tenths % 10));
     tenths /= 10;
   } while (tenths > 0);
-  if (std::signbit(value) && tenfold >= 0.5) digits[--at] = QLatin1Char('-');
-  return QString(digits + at, 12 - at);
+  if (std::signbit(value) && tenfold >= 0.5) chars_[--at] = QLatin1Char('-');
+  return QStringView(chars_ + at, kRoom - at);
 }
+
+QString TenthsText(float value) { return ReadingChars().Set(value, true).toString(); }
 
 QString ReadingText(float value, bool valid) { return valid ? TenthsText(value) : QStringLiteral("OL"); }
 

@@ -7,6 +7,7 @@
 // the Y range's margins are computed and compared in float, which decides ties and the margins'
 // last digits.
 #include <QString>
+#include <QStringView>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -68,6 +69,17 @@ YRange DataSetYRange(const DataSetExtremes& extremes, YRange whenEmpty);
 // separator (as FloatToStrF with ffFixed, 7, 1 writes it), or "OL".
 QString TenthsText(float value);
 QString ReadingText(float value, bool valid);
+// The characters of ReadingText(value, valid) without a string of their own, for a table of many
+// readings: the view stays good until the next Set.
+class ReadingChars {
+ public:
+  QStringView Set(float value, bool valid);
+
+ private:
+  static constexpr int kRoom = 12;
+  QChar chars_[kRoom];
+  QString long_;  // a value beyond the few digits a reading has
+};
 // The time of the extreme (the user's long time format), a tab, and its value; midnight and "OL"
 // when nothing counted.
 QString ExtremeText(const DataSetExtreme& extreme);

@@ -10,12 +10,15 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <charconv>
 #include <cmath>
 #include <memory>
 
+#include "ChartData.h"
 #include "ChartSetup.h"
 #include "DataSetRecords.h"
 #include "Errors.h"
+#include "GridRows.h"
 #include "ModalForm.h"
 #include "PESGraph.h"
 #include "UDecodeProcess.h"
@@ -338,30 +341,33 @@ void TfrmDataLogger::ShowDataSet(int n) {
   // The bar is painted at once each time it moves; ten steps show the progress as well as
   // sixteen thousand would.
   const int barStep = std::max(1, count / 10);
-  TDateTime day = std::nan("");
-  QString date;
+  // The rows are built here and handed to the table in one piece, each cell's text written in
+  // place: a string a cell, and the table's bookkeeping a cell, would cost more than the texts.
+  DateTimeTexts times;
+  ReadingChars rh, temperature, dewPoint;
+  GridRows rows;
+  GridRowText row;
+  kv527::chartdata::PointWriter points(state);
   for (int k = 0; k < static_cast<int>(set.Records.size()); ++k) {
     if (k % barStep == 0) progress->ProgressBar1->setValue(k);
     const DataSetRecord& r = set.Records[k];
-    const int row = k + 1;
-    // A set spans few days: each date is written once. The day is the one the date is written
-    // for, so a record at midnight cannot keep the day before.
-    if (const TDateTime recordDay = DateOf(r.Time); recordDay != day) {
-      day = recordDay;
-      date = FormatShortDate(r.Time);
-    }
-    Grid1->SetCell(0, row, QString::number(row));
-    Grid1->SetCell(1, row, date);
-    Grid1->SetCell(2, row, FormatLongTime(r.Time));
-    Grid1->SetCell(3, row, ReadingText(r.RH, r.RHValid));
-    Grid1->SetCell(4, row, ReadingText(r.Temperature, r.TemperatureValid));
-    Grid1->SetCell(5, row, ReadingText(r.DewPoint, r.RHValid));
-    Grid1->SetCell(6, row, unit);
-    for (int s = 0; s < 3; ++s) chart.SetXDataII(s, k, r.Time);
-    chart.SetYData(0, k, r.RHValid ? r.RH : null);
-    chart.SetYData(1, k, r.TemperatureValid ? r.Temperature : null);
-    chart.SetYData(2, k, r.RHValid ? r.DewPoint : null);
+    char number[16];
+    const char* numberEnd = std::to_chars(number, number + sizeof number, k + 1).ptr;
+    row.Clear();
+    row.AddLatin1(number, static_cast<size_t>(numberEnd - number));
+    row.Add(times.ShortDate(r.Time));
+    row.Add(times.LongTime(r.Time));
+    row.Add(rh.Set(r.RH, r.RHValid));
+    row.Add(temperature.Set(r.Temperature, r.TemperatureValid));
+    row.Add(dewPoint.Set(r.DewPoint, r.RHValid));
+    row.Add(unit);
+    rows.AppendRow(row);
+    for (int s = 0; s < 3; ++s) points.SetXDataII(s, k, r.Time);
+    points.SetYData(0, k, r.RHValid ? r.RH : null);
+    points.SetYData(1, k, r.TemperatureValid ? r.Temperature : null);
+    points.SetYData(2, k, r.RHValid ? r.DewPoint : null);
   }
+  Grid1->TakeRows(1, std::move(rows));
 
   progress.reset();
   Grid1->show();

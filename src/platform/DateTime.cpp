@@ -3,8 +3,11 @@
 #include <QDate>
 #include <QTime>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "FormatPicture.h"
 #include "LocaleFormats.h"
@@ -21,60 +24,49 @@ constexpr qint64 kMsPerDay = 86400000;
 
 QString TwoDigits(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
 
+// The text of one field of a picture.
+QString FieldText(const FormatField& f, const DateTimeParts& p, const QLocale& loc) {
+  switch (f.kind) {
+    case FieldKind::Literal:
+      return f.text;
+    case FieldKind::Day:
+      if (f.width <= 2) return f.width == 2 ? TwoDigits(p.Day) : QString::number(p.Day);
+      return loc.dayName(QDate(p.Year, p.Month, p.Day).dayOfWeek(),
+                         f.width == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+    case FieldKind::Month:
+      if (f.width <= 2) return f.width == 2 ? TwoDigits(p.Month) : QString::number(p.Month);
+      return loc.monthName(p.Month, f.width == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+    case FieldKind::Year:
+      return f.width == 2 ? TwoDigits(p.Year % 100)
+                          : QString::number(p.Year).rightJustified(4, QLatin1Char('0'));
+    case FieldKind::Hour12: {
+      const int h = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
+      return f.width == 2 ? TwoDigits(h) : QString::number(h);
+    }
+    case FieldKind::Hour24:
+      return f.width == 2 ? TwoDigits(p.Hour) : QString::number(p.Hour);
+    case FieldKind::Minute:
+      return f.width == 2 ? TwoDigits(p.Minute) : QString::number(p.Minute);
+    case FieldKind::Second:
+      return f.width == 2 ? TwoDigits(p.Second) : QString::number(p.Second);
+    case FieldKind::MSec:
+      return f.width == 3 ? QString::number(p.MSec).rightJustified(3, QLatin1Char('0'))
+                          : QString::number(p.MSec);
+    case FieldKind::AmPm: {
+      QString t = p.Hour < 12 ? loc.amText() : loc.pmText();
+      if (t.isEmpty()) t = p.Hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+      return f.lower ? t.toLower() : t;
+    }
+    case FieldKind::Zone:
+      break;
+  }
+  return {};
+}
+
 QString FormatParts(const FormatFields& fields, const DateTimeParts& p) {
   const QLocale loc = UserLocale();
   QString out;
-  for (const FormatField& f : fields) {
-    switch (f.kind) {
-      case FieldKind::Literal:
-        out += f.text;
-        break;
-      case FieldKind::Day:
-        if (f.width <= 2) {
-          out += f.width == 2 ? TwoDigits(p.Day) : QString::number(p.Day);
-        } else {
-          const int dow = QDate(p.Year, p.Month, p.Day).dayOfWeek();
-          out += loc.dayName(dow, f.width == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
-        }
-        break;
-      case FieldKind::Month:
-        if (f.width <= 2)
-          out += f.width == 2 ? TwoDigits(p.Month) : QString::number(p.Month);
-        else
-          out += loc.monthName(p.Month, f.width == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
-        break;
-      case FieldKind::Year:
-        out += f.width == 2 ? TwoDigits(p.Year % 100)
-                            : QString::number(p.Year).rightJustified(4, QLatin1Char('0'));
-        break;
-      case FieldKind::Hour12: {
-        const int h = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
-        out += f.width == 2 ? TwoDigits(h) : QString::number(h);
-        break;
-      }
-      case FieldKind::Hour24:
-        out += f.width == 2 ? TwoDigits(p.Hour) : QString::number(p.Hour);
-        break;
-      case FieldKind::Minute:
-        out += f.width == 2 ? TwoDigits(p.Minute) : QString::number(p.Minute);
-        break;
-      case FieldKind::Second:
-        out += f.width == 2 ? TwoDigits(p.Second) : QString::number(p.Second);
-        break;
-      case FieldKind::MSec:
-        out += f.width == 3 ? QString::number(p.MSec).rightJustified(3, QLatin1Char('0'))
-                            : QString::number(p.MSec);
-        break;
-      case FieldKind::AmPm: {
-        QString t = p.Hour < 12 ? loc.amText() : loc.pmText();
-        if (t.isEmpty()) t = p.Hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
-        out += f.lower ? t.toLower() : t;
-        break;
-      }
-      case FieldKind::Zone:
-        break;
-    }
-  }
+  for (const FormatField& f : fields) out += FieldText(f, p, loc);
   return out;
 }
 
@@ -327,6 +319,24 @@ bool SplitDayAndMs(TDateTime t, qint64& day, qint64& ms) {
   return day < static_cast<qint64>(kMaxDateTimeExclusive);
 }
 
+// The parts of a time of day given in milliseconds since midnight.
+void SetTimeOfDay(qint64 msOfDay, DateTimeParts& parts) {
+  parts.Hour = static_cast<int>(msOfDay / 3600000);
+  parts.Minute = static_cast<int>(msOfDay / 60000 % 60);
+  parts.Second = static_cast<int>(msOfDay / 1000 % 60);
+  parts.MSec = static_cast<int>(msOfDay % 1000);
+}
+
+// The calendar date of a day counted from the epoch; false for a day without one.
+bool SetDate(qint64 day, DateTimeParts& parts) {
+  const QDate date = QDate::fromJulianDay(kJulianDayOfEpoch + day);
+  if (!date.isValid()) return false;
+  parts.Year = date.year();
+  parts.Month = date.month();
+  parts.Day = date.day();
+  return true;
+}
+
 TDateTime FromDayAndMs(qint64 day, qint64 msOfDay) {
   const double fraction = static_cast<double>(msOfDay) / kMsPerDay;
   // Before the epoch the fraction still counts forward from the day's midnight.
@@ -358,16 +368,8 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 
 bool DecodeDateTime(TDateTime t, DateTimeParts& parts) {
   qint64 day = 0, ms = 0;
-  if (!SplitDayAndMs(t, day, ms)) return false;
-  const QDate date = QDate::fromJulianDay(kJulianDayOfEpoch + day);
-  if (!date.isValid()) return false;
-  parts.Year = date.year();
-  parts.Month = date.month();
-  parts.Day = date.day();
-  parts.Hour = static_cast<int>(ms / 3600000);
-  parts.Minute = static_cast<int>(ms / 60000 % 60);
-  parts.Second = static_cast<int>(ms / 1000 % 60);
-  parts.MSec = static_cast<int>(ms % 1000);
+  if (!SplitDayAndMs(t, day, ms) || !SetDate(day, parts)) return false;
+  SetTimeOfDay(ms, parts);
   return true;
 }
 
@@ -444,3 +446,139 @@ TDateTime StrToDateTime(const QString& text) {
   if (!ParseTimeToEnd(c, ms)) ThrowConvertError(text, "date and time");
   return FromDayAndMs(0, ms);
 }
+
+// ---------------------------------------------------------------------------------------------
+
+class DateTimeTexts::Picture {
+ public:
+  explicit Picture(const FormatFields& fields) : locale_(UserLocale()) {
+    pieces_.reserve(fields.size());
+    for (const FormatField& f : fields) {
+      Piece piece;
+      piece.field = f;
+      piece.values = ValueCount(f);
+      if (piece.values > 0) piece.texts.resize(static_cast<size_t>(piece.values));
+      pieces_.push_back(std::move(piece));
+    }
+    chosen_.resize(pieces_.size());
+    dateOnly_ = std::none_of(fields.begin(), fields.end(), [](const FormatField& f) {
+      return IsHour(f.kind) || f.kind == FieldKind::Minute || f.kind == FieldKind::Second ||
+             f.kind == FieldKind::MSec || f.kind == FieldKind::AmPm;
+    });
+  }
+
+  QString Format(TDateTime t) {
+    qint64 day = 0, ms = 0;
+    if (!SplitDayAndMs(t, day, ms)) return {};
+    // A date's text is the same all day.
+    if (dateOnly_ && day == day_) return dayText_;
+    if (day != day_) {
+      // As the plain formatting does, a day without a calendar date has no text.
+      if (!SetDate(day, parts_)) return {};
+      day_ = day;
+    }
+    SetTimeOfDay(ms, parts_);
+
+    int length = 0;
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+      chosen_[i] = &Text(pieces_[i]);
+      length += chosen_[i]->size();
+    }
+    // Written into the last text's room when its reader has let go of it: a table that stores
+    // each text at once makes one string for all of them.
+    out_.resize(length);
+    QChar* at = out_.data();
+    for (const QString* text : chosen_) {
+      std::memcpy(static_cast<void*>(at), text->constData(),
+                  sizeof(QChar) * static_cast<size_t>(text->size()));
+      at += text->size();
+    }
+    if (dateOnly_) dayText_ = out_;
+    return out_;
+  }
+
+ private:
+  struct Piece {
+    FormatField field;
+    // How many values the field's text can take, each text kept by its value once made; 0 for a
+    // text that follows the whole date (a day's name, a year), kept for the last day only.
+    int values = 0;
+    std::vector<QString> texts;
+    qint64 day = LLONG_MIN;
+    QString dayText;
+  };
+
+  static int ValueCount(const FormatField& f) {
+    switch (f.kind) {
+      case FieldKind::Hour12:
+      case FieldKind::Hour24:
+        return 24;
+      case FieldKind::Minute:
+      case FieldKind::Second:
+        return 60;
+      case FieldKind::MSec:
+        return 1000;
+      case FieldKind::AmPm:
+        return 2;
+      case FieldKind::Month:
+        return 13;
+      case FieldKind::Day:
+        return f.width <= 2 ? 32 : 0;
+      default:
+        return 0;
+    }
+  }
+
+  int ValueOf(const FormatField& f) const {
+    switch (f.kind) {
+      case FieldKind::Hour12:
+      case FieldKind::Hour24:
+        return parts_.Hour;
+      case FieldKind::Minute:
+        return parts_.Minute;
+      case FieldKind::Second:
+        return parts_.Second;
+      case FieldKind::MSec:
+        return parts_.MSec;
+      case FieldKind::AmPm:
+        return parts_.Hour < 12 ? 0 : 1;
+      case FieldKind::Month:
+        return parts_.Month;
+      default:
+        return parts_.Day;
+    }
+  }
+
+  const QString& Text(Piece& piece) {
+    if (piece.field.kind == FieldKind::Literal || piece.field.kind == FieldKind::Zone)
+      return piece.field.text;
+    if (piece.values == 0) {
+      if (piece.day != day_) {
+        piece.dayText = FieldText(piece.field, parts_, locale_);
+        piece.day = day_;
+      }
+      return piece.dayText;
+    }
+    QString& text = piece.texts[static_cast<size_t>(ValueOf(piece.field))];
+    if (text.isNull()) text = FieldText(piece.field, parts_, locale_);
+    return text;
+  }
+
+  QLocale locale_;
+  std::vector<Piece> pieces_;
+  std::vector<const QString*> chosen_;
+  qint64 day_ = LLONG_MIN;
+  DateTimeParts parts_;
+  bool dateOnly_ = false;
+  QString dayText_;
+  QString out_;
+};
+
+DateTimeTexts::DateTimeTexts()
+    : date_(std::make_unique<Picture>(ShortDateFields())),
+      time_(std::make_unique<Picture>(LongTimeFields())) {}
+
+DateTimeTexts::~DateTimeTexts() = default;
+
+QString DateTimeTexts::ShortDate(TDateTime t) { return date_->Format(t); }
+QString DateTimeTexts::LongTime(TDateTime t) { return time_->Format(t); }

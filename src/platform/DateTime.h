@@ -3,6 +3,7 @@
 // user's locale's date and time pictures (LocaleFormats.h).
 #include <QDateTime>
 #include <QString>
+#include <memory>
 
 #include "Errors.h"
 
@@ -48,6 +49,26 @@ QString FormatShortDate(TDateTime t);
 QString FormatLongTime(TDateTime t);
 QString FormatHHNNSS(TDateTime t);  // 24-hour "hh:nn:ss" with the locale's time separator
 QString FormatDateTimeWith(const QString& format, TDateTime t);
+
+// The texts FormatShortDate and FormatLongTime give, for many times in a row, such as a data set's
+// records a fixed step apart: the text of each value a field takes (an hour, a minute, a date) is
+// made once and kept, so a time is only split into its fields and joined from kept pieces. It
+// keeps the locale's pictures of when it was made.
+class DateTimeTexts {
+ public:
+  DateTimeTexts();
+  ~DateTimeTexts();
+  DateTimeTexts(const DateTimeTexts&) = delete;
+  DateTimeTexts& operator=(const DateTimeTexts&) = delete;
+
+  QString ShortDate(TDateTime t);
+  QString LongTime(TDateTime t);
+
+ private:
+  class Picture;
+  std::unique_ptr<Picture> date_;
+  std::unique_ptr<Picture> time_;
+};
 
 // Parsing; raises EConvertError on failure.
 TDateTime StrToDateTime(const QString& text);  // short date, then optionally a time of day

@@ -61,6 +61,9 @@ const char* GetNumber(const char* in, uint64_t& value) {
   }
 }
 
+// A narrow cell of up to this many characters has a header of at most two bytes.
+constexpr size_t kShortCell = 64;
+
 // Letting go of this much at once gives memory back to the system.
 constexpr size_t kLargeRelease = 8 * 1024 * 1024;
 
@@ -114,14 +117,22 @@ void GridRowText::Add(QStringView text) {
   const auto length = static_cast<size_t>(text.size());
   const char16_t* units = text.utf16();
   const bool narrow = std::all_of(units, units + length, [](char16_t u) { return u < 0x100; });
-  PutNumber(bytes_, (static_cast<uint64_t>(length) << 1) | (narrow ? 0 : 1));
-  const size_t at = bytes_.size();
-  if (narrow) {
-    bytes_.resize(at + length);
-    for (size_t i = 0; i < length; ++i) bytes_[at + i] = static_cast<char>(units[i]);
+  const uint64_t header = (static_cast<uint64_t>(length) << 1) | (narrow ? 0 : 1);
+  if (narrow && length <= kShortCell) {
+    // Tables build many rows of short cells: a cell is put together here and added in one piece.
+    char cell[kShortCell + 2];
+    char* p = PutNumber(cell, header);
+    for (size_t i = 0; i < length; ++i) p[i] = static_cast<char>(units[i]);
+    bytes_.append(cell, static_cast<size_t>(p - cell) + length);
   } else {
-    bytes_.resize(at + 2 * length);
-    std::memcpy(&bytes_[at], units, 2 * length);
+    const size_t at = bytes_.size();
+    bytes_.resize(at + NumberSize(header) + CellBytes(header));
+    char* p = PutNumber(&bytes_[at], header);
+    if (narrow) {
+      for (size_t i = 0; i < length; ++i) p[i] = static_cast<char>(units[i]);
+    } else {
+      std::memcpy(p, units, 2 * length);
+    }
   }
   CellAdded(length == 0);
 }

@@ -228,10 +228,28 @@ class WholeRowTableView : public QTableView {
     viewport()->update();
   }
 };
+
+// A header whose thickness the grid fixes. The view asks for the header's size hint each time it
+// lays itself out, and Qt's hint measures the texts of up to two hundred sections (shaping each),
+// only for the fixed thickness to win over it; here a fixed thickness is the hint.
+class FixedThicknessHeader : public QHeaderView {
+ public:
+  using QHeaderView::QHeaderView;
+
+  QSize sizeHint() const override {
+    if (orientation() == Qt::Vertical && minimumWidth() == maximumWidth())
+      return {minimumWidth(), defaultSectionSize()};
+    if (orientation() == Qt::Horizontal && minimumHeight() == maximumHeight())
+      return {defaultSectionSize(), minimumHeight()};
+    return QHeaderView::sizeHint();
+  }
+};
 }  // namespace
 
 TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent), fixedColor_(QColor(0xF0, 0xF0, 0xF0)) {
   view_ = new WholeRowTableView(this);
+  view_->setHorizontalHeader(new FixedThicknessHeader(Qt::Horizontal, view_));
+  view_->setVerticalHeader(new FixedThicknessHeader(Qt::Vertical, view_));
   model_ = new StringGridModel([this] {
     QMetaObject::invokeMethod(
         this, [this] { BringViewUpToDate(); }, Qt::QueuedConnection);
@@ -279,6 +297,10 @@ TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent), fixedColor_(QColor(
   corner_ = view_->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
   if (corner_) corner_->installEventFilter(this);
 
+  // The sizes are the grid's own from here on, whatever font or style the headers get later
+  // (ApplyGeometry sets them again only when they change).
+  view_->horizontalHeader()->setDefaultSectionSize(defaultColWidth_);
+  view_->verticalHeader()->setDefaultSectionSize(defaultRowHeight_);
   colWidths_.assign(model_->Cols(), defaultColWidth_);
   ApplyFixedStyle();
   ApplyGeometry();
@@ -412,9 +434,11 @@ void TStringGrid::ApplyGeometry() {
 
   columns->setVisible(fixedRows > 0);
   columns->setFixedHeight(defaultRowHeight_);
-  columns->setDefaultSectionSize(defaultColWidth_);
+  // Setting a default size visits every section, a million of them in a large list, even when the
+  // size stays: it is set only when it changes.
+  if (columns->defaultSectionSize() != defaultColWidth_) columns->setDefaultSectionSize(defaultColWidth_);
   rows->setVisible(fixedCols > 0);
-  rows->setDefaultSectionSize(defaultRowHeight_);
+  if (rows->defaultSectionSize() != defaultRowHeight_) rows->setDefaultSectionSize(defaultRowHeight_);
   rows->setFixedWidth(fixedCols > 0 ? ColWidths(0) : 0);
   for (int c = fixedCols; c < static_cast<int>(colWidths_.size()); ++c)
     if (columns->sectionSize(c - fixedCols) != colWidths_[c])

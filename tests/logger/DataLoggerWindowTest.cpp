@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "DataSetRecords.h"
 #include "LocaleTesting.h"
 #include "LoggerFixture.h"
 #include "PESGraph.h"
@@ -183,6 +184,60 @@ TEST_F(DataLoggerWindow, EveryRecordShowsItsOwnDateAndSecond) {
               peakTime.Time() + " T:90.0");
     EXPECT_EQ(DateTimeToQt(Chart().ManualMaxX()).toString(QStringLiteral("HH:mm:ss.zzz")),
               c.start.Plus(int64_t{c.records} * c.interval).Time() + ".000");
+  }
+}
+
+// Every cell of the record table and every chart point, as the plain conversions write them for
+// each decoded record; also for a smaller set shown after a larger one and that one shown again.
+TEST_F(DataLoggerWindow, EveryCellAndPointIsTheRecordsOwn) {
+  SetSpec large;
+  large.start = {0x24, 0x02, 0x29, 0x23, 0x58, 0x00};
+  large.intervalSeconds = 0x07;
+  for (int k = 0; k < 600; ++k)
+    large.records.push_back(Record(k % 97 == 0 ? 1000 : 300 + k % 500, k % 61 == 0 ? 1400 : 200 + k % 300));
+  SetSpec fahrenheit = Records_({Record(500, 680), Record(0, 700), Record(999, 0x8000 | 5)});
+  fahrenheit.flags = kFahrenheitFlag;
+  auto expectShown = [this](int n) {
+    SCOPED_TRACE(n);
+    const TDataSetTable& table = Records.DataSetTable;
+    const DecodedDataSet set = DecodeDataSet(
+        table.ImageCopy.data(), table.ImageCopy.size(), static_cast<size_t>(table.StartOffset[n]) + 14,
+        table.RecordCount[n], table.StartTime[n], table.Interval[n], table.Unit[n]);
+    const int count = static_cast<int>(set.Records.size());
+    const TStringGrid& grid = *Window()->Grid1;
+    ASSERT_EQ(grid.RowCount(), count + 1);
+    int wrongCells = 0, wrongPoints = 0;
+    for (int k = 0; k < count; ++k) {
+      const DataSetRecord& r = set.Records[k];
+      const QStringList want{QString::number(k + 1),
+                             FormatShortDate(r.Time),
+                             FormatLongTime(r.Time),
+                             ReadingText(r.RH, r.RHValid),
+                             ReadingText(r.Temperature, r.TemperatureValid),
+                             ReadingText(r.DewPoint, r.RHValid),
+                             QString(QLatin1Char(table.Unit[n]))};
+      for (int c = 0; c < 7; ++c) wrongCells += grid.Cell(c, k + 1) != want[c];
+      for (int s = 0; s < 3; ++s) wrongPoints += Chart().XDataII(s, k) != r.Time;
+      wrongPoints += Y(0, k) != (r.RHValid ? r.RH : null_);
+      wrongPoints += Y(1, k) != (r.TemperatureValid ? r.Temperature : null_);
+      wrongPoints += Y(2, k) != (r.RHValid ? r.DewPoint : null_);
+    }
+    EXPECT_EQ(wrongCells, 0);
+    EXPECT_EQ(wrongPoints, 0);
+    EXPECT_TRUE(grid.Cell(0, count + 1).isEmpty());
+    for (int p = count; p < Chart().Points(); ++p)
+      for (int s = 0; s < 3; ++s) EXPECT_EQ(Y(s, p), null_) << p;
+  };
+  // A 12-hour clock, and a decimal comma.
+  for (const char* locale : {"en_US", "de_DE"}) {
+    SCOPED_TRACE(locale);
+    SetLocaleForTesting(QLocale(QString::fromLatin1(locale)));
+    Show({large, fahrenheit});
+    expectShown(0);
+    Window()->ShowDataSet(1);
+    expectShown(1);
+    Window()->ShowDataSet(0);
+    expectShown(0);
   }
 }
 

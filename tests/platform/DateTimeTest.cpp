@@ -219,6 +219,58 @@ TEST_F(DateTimeTest, FormatsDatesAndTimesTheUsersWay) {
   EXPECT_EQ(FormatDateTimeWith(QStringLiteral("'at' h:mm"), afternoon), QStringLiteral("at 14:07"));
 }
 
+// Runs of times a fixed step apart, as a data set's records are, written as the plain formatting
+// writes each: across midnight, noon, month and year ends, the epoch and the end of the range.
+TEST_F(DateTimeTest, TimesInARowReadAsThePlainFormattingWritesThem) {
+  struct Run {
+    DateTimeParts start;
+    qint64 step;
+    int count;
+  };
+  const Run runs[] = {
+      {{2024, 3, 15, 23, 58, 30}, 1, 200},          // seconds across midnight
+      {{2024, 2, 28, 23, 0, 0}, 97, 120},           // into the 29th of February and March
+      {{2024, 12, 31, 11, 59, 30}, 7, 40},          // across noon (AM and PM)
+      {{2024, 12, 31, 20, 59, 59}, 3600, 30},       // hours into the new year
+      {{2023, 1, 1, 0, 0, 0}, 86400 * 31 + 1, 40},  // a month and a second at a time
+      {{1899, 12, 29, 23, 59, 57}, 1, 8},           // across the epoch
+      {{2024, 3, 15, 10, 30, 0, 250}, 61, 70},      // with milliseconds
+      {{9999, 12, 31, 23, 59, 55}, 1, 10},          // off the end of the range: no text
+  };
+  const char* const locales[] = {"en_US", "en_GB", "de_DE", "fi_FI", "zh_TW", "bg_BG", "ko_KR", "C"};
+  for (const char* locale : locales) {
+    SetLocaleForTesting(QLocale(QString::fromLatin1(locale)));
+    DateTimeTexts texts;
+    for (const Run& run : runs) {
+      const DateTimeParts& s = run.start;
+      const TDateTime start = EncodeDateTime(s.Year, s.Month, s.Day, s.Hour, s.Minute, s.Second, s.MSec);
+      for (int k = 0; k < run.count; ++k) {
+        const TDateTime t = IncSecond(start, k * run.step);
+        ASSERT_EQ(texts.LongTime(t), FormatLongTime(t)) << locale << " " << run.step << " s, #" << k;
+        ASSERT_EQ(texts.ShortDate(t), FormatShortDate(t)) << locale << " " << run.step << " s, #" << k;
+      }
+    }
+    EXPECT_EQ(texts.LongTime(std::numeric_limits<double>::quiet_NaN()), QString());
+  }
+
+  // Every locale's pictures, their words and designators included, over a day and a half.
+  QList<QLocale> all =
+      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyCountry);
+  QStringList differ;
+  const TDateTime start = EncodeDateTime(2024, 6, 30, 0, 0, 1);
+  for (const QLocale& locale : all) {
+    SetLocaleForTesting(locale);
+    DateTimeTexts texts;
+    for (int k = 0; k < 40; ++k) {
+      const TDateTime t = IncSecond(start, k * 3601);
+      if (texts.LongTime(t) != FormatLongTime(t) || texts.ShortDate(t) != FormatShortDate(t))
+        differ << locale.name() + QLatin1Char(' ') + FormatShortDate(t) + QLatin1Char(' ') +
+                      FormatLongTime(t);
+    }
+  }
+  EXPECT_TRUE(differ.isEmpty()) << differ.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(DateTimeTest, StrToDateTimeReadsTheUsersDatesAndTimes) {
   struct Case {
     const char* locale;
