@@ -18,11 +18,19 @@ void EndIfStillOpen(QPointer<QWidget> modal) {
 }
 }  // namespace
 
-void WhenModalOpens(std::function<void(QWidget* modal)> action) {
+namespace {
+// The window a step of AnswerModals is busy with, while it is; null once the step has returned.
+using InHand = std::shared_ptr<QPointer<QWidget>>;
+
+void WhenModalOpens(std::function<void(QWidget* modal)> action, InHand busy) {
   auto* poll = new QTimer;
   auto tries = std::make_shared<int>(0);
-  QObject::connect(poll, &QTimer::timeout, [poll, tries, action] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
+  QObject::connect(poll, &QTimer::timeout, [poll, tries, action, busy] {
+    QWidget* modal = QApplication::activeModalWidget();
+    // A step that waits inside its window (for a folder to be listed) keeps it the active one for
+    // a while: it is not the next window yet.
+    if (modal && busy && modal == busy->data()) modal = nullptr;
+    if (modal) {
       poll->deleteLater();
       QPointer<QWidget> watched(modal);
       action(modal);
@@ -34,14 +42,28 @@ void WhenModalOpens(std::function<void(QWidget* modal)> action) {
   poll->start(10);
 }
 
-void AnswerModals(std::vector<std::function<void(QWidget* modal)>> steps) {
+void AnswerModals(std::vector<std::function<void(QWidget* modal)>> steps, const InHand& busy) {
   if (steps.empty()) return;
   auto first = steps.front();
   steps.erase(steps.begin());
-  WhenModalOpens([first, steps](QWidget* modal) {
-    AnswerModals(steps);
-    first(modal);
-  });
+  WhenModalOpens(
+      [first, steps](QWidget* modal) {
+        // The next step watches before this one acts: the window after may open inside this step.
+        auto inHand = std::make_shared<QPointer<QWidget>>(modal);
+        AnswerModals(steps, inHand);
+        first(modal);
+        *inHand = nullptr;
+      },
+      busy);
+}
+}  // namespace
+
+void WhenModalOpens(std::function<void(QWidget* modal)> action) {
+  WhenModalOpens(std::move(action), nullptr);
+}
+
+void AnswerModals(std::vector<std::function<void(QWidget* modal)>> steps) {
+  AnswerModals(std::move(steps), nullptr);
 }
 
 void WaitUntilListed(QFileDialog& dialog) {
