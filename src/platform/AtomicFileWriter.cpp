@@ -113,6 +113,24 @@ bool StillNamed(int fd, const QByteArray& name) {
 }
 
 bool Retry(int result) { return result != 0 && errno == EINTR; }
+
+// Gives a new file the first free name of the writer's own in `folder` (never `target`'s): `make`
+// makes it under the name it is given and returns 0 or the system's error. A name that a killed
+// writer left is cleared and tried again.
+template <typename Make>
+int TakeSlot(const QByteArray& folder, const QByteArray& target, QByteArray* taken, Make make) {
+  for (int slot = 0, tries = 0; slot < kNamedSlots && tries < 2 * kNamedSlots; ++tries) {
+    const QByteArray name = SlotName(folder, slot);
+    const int error = name == target ? EEXIST : make(name);
+    if (error == 0) {
+      *taken = name;
+      return 0;
+    }
+    if (error != EEXIST) return error;
+    if (name == target || !RemoveIfLeftBehind(name)) ++slot;
+  }
+  return EEXIST;
+}
 }  // namespace
 
 QString WriteFailureMessage(const QString& fileName, const QString& reason) {
@@ -192,28 +210,18 @@ bool AtomicFileWriter::OpenNew() {
     // Anything but a file system without unnamed files is what a named file would meet too.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(errno);
   }
-  for (int slot = 0, tries = 0; slot < kNamedSlots && tries < 2 * kNamedSlots; ++tries) {
-    const QByteArray name = SlotName(folder_, slot);
-    if (name == target_) {
-      ++slot;
-      continue;
-    }
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno != EEXIST) return Fail(errno);
-      if (!RemoveIfLeftBehind(name)) ++slot;
-      continue;
-    }
+  int fd = -1;
+  const int error = TakeSlot(folder_, target_, &temporary_, [&fd](const QByteArray& name) {
+    fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
     // Another writer may have taken our new file for a left one before we held its lock.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !StillNamed(fd, name)) {
-      ::close(fd);
-      continue;
-    }
-    fd_ = fd;
-    temporary_ = name;
-    return true;
-  }
-  return Fail(EEXIST);
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, name)) return 0;
+    ::close(std::exchange(fd, -1));
+    return EEXIST;
+  });
+  if (error != 0) return Fail(error);
+  fd_ = fd;
+  return true;
 }
 
 // Gives the unnamed file a name of its own in the target's folder; the target itself when there
@@ -225,18 +233,13 @@ bool AtomicFileWriter::NameNewFile() {
     unnamed_ = false;
     return true;
   }
-  for (int slot = 0, tries = 0; slot < kNamedSlots && tries < 2 * kNamedSlots; ++tries) {
-    const QByteArray name = SlotName(folder_, slot);
-    if (name != target_ &&
-        ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
-      temporary_ = name;
-      unnamed_ = false;
-      return true;
-    }
-    if (name != target_ && errno != EEXIST) return Fail(errno);
-    if (name == target_ || !RemoveIfLeftBehind(name)) ++slot;
-  }
-  return Fail(EEXIST);
+  const int error = TakeSlot(folder_, target_, &temporary_, [&self](const QByteArray& name) {
+    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                                    : errno;
+  });
+  if (error != 0) return Fail(error);
+  unnamed_ = false;
+  return true;
 }
 
 bool AtomicFileWriter::WriteAll(int fd, const char* data, qint64 size, qint64 offset) {

@@ -87,8 +87,9 @@ QString CreateFailureMessage(const QString& fileName, const QString& reason) {
 }
 
 bool OpenForWriting(AtomicFileWriter& file, QString* failure) {
+  if (file.Open()) return true;
+  // The writer refuses a read-only file too; the user is told it in the words a graph file uses.
   const bool readOnly = IsReadOnlyFile(file.FileName());
-  if (!readOnly && file.Open()) return true;
   if (failure)
     *failure = CreateFailureMessage(file.FileName(),
                                     readOnly ? QStringLiteral("Access denied") : file.ErrorString());
