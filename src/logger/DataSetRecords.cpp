@@ -113,7 +113,7 @@ QStringView ReadingChars::Set(float value, bool valid) {
     return long_;
   }
   // Not negative, so cutting off the fraction rounds down.
-  auto tenths = static_cast<long long>(tenfold + 0.5);
+  auto tenths = static_cast<uint32_t>(tenfold + 0.5);
   // Written backwards: the tenth, the separator, the whole part, the sign.
   int at = kRoom;
   chars_[--at] = QLatin1Char(static_cast<char>('0' + tenths % 10));
