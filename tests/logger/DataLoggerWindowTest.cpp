@@ -1,9 +1,12 @@
 // The data-logger window showing sets: the chart's points and gaps, its ranges, the record table,
 // the cursor line, what cannot happen while a set is being shown, and the table freed on close.
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +15,7 @@
 #include "LocaleTesting.h"
 #include "LoggerFixture.h"
 #include "PESGraph.h"
+#include "UDecodeProcess.h"
 
 namespace {
 
@@ -326,6 +330,75 @@ TEST_F(DataLoggerWindow, StaysMaximizedAndSelectsWhatItShows) {
   Show(sets);
   EXPECT_FALSE(frame->isMaximized());
   EXPECT_EQ(frame->pos(), QPoint(0, 0));
+}
+
+// The "decoding data" window shows, while a set is decoded, the frames that the plain bar shows
+// when it is set to the same positions, pixel for pixel; the data-logger window, once the set is
+// shown, is what its chart draws again from what it holds.
+TEST_F(DataLoggerWindow, EveryFrameIsThePlainDrawing) {
+  // What a window holds after each paint of its bar, a paint that leaves it as it was no new frame.
+  struct Frames {
+    std::vector<QImage> Shown;
+    void Take(TfrmDecodeProcess& window) {
+      const auto* held = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+      ASSERT_NE(held, nullptr);
+      QImage bar = held->copy(window.ProgressBar1->geometry());
+      if (Shown.empty() || Shown.back() != bar) Shown.push_back(std::move(bar));
+    }
+  };
+  // The decoding window's frames and the positions its bar was painted at.
+  class DecodingFrames : public QObject, public Frames {
+   public:
+    std::vector<int> Positions;
+    bool eventFilter(QObject* object, QEvent* event) override {
+      TfrmDecodeProcess* window = frmDecodeProcess.data();
+      if (!window || object != static_cast<QObject*>(window->ProgressBar1) || event->type() != QEvent::Paint)
+        return false;
+      object->event(event);
+      Take(*window);
+      Positions.push_back(window->ProgressBar1->value());
+      return true;
+    }
+  };
+
+  SetSpec large;
+  large.intervalSeconds = 0x07;
+  for (int k = 0; k < 600; ++k)
+    large.records.push_back(Record(k % 97 == 0 ? 1000 : 300 + k % 500, 200 + k % 300));
+  SetSpec steps;  // a step at every record
+  for (int k = 0; k < 7; ++k) steps.records.push_back(Record(400 + 10 * k, 200 + k));
+  Mdi->window()->show();
+  Show({large, steps, Records_({Record(500, 250)})});
+  DecodingFrames decoding;
+  qApp->installEventFilter(&decoding);
+  for (int n : {0, 1, 2, 0}) {
+    SCOPED_TRACE(n);
+    decoding.Shown.clear();
+    decoding.Positions.clear();
+    // The window appears as the program shows it: in the one turn of the message loop.
+    Clock.After(0, [] { QCoreApplication::processEvents(); });
+    Window()->ShowDataSet(n);
+    QCoreApplication::processEvents();
+
+    TfrmDecodeProcess window(Mdi);
+    window.show();
+    QCoreApplication::processEvents();
+    window.ProgressBar1->setRange(0, Records.DataSetTable.RecordCount[n]);
+    Frames plain;
+    for (int position : decoding.Positions) {
+      window.ProgressBar1->setValue(position);
+      plain.Take(window);
+    }
+    EXPECT_EQ(decoding.Shown.size(), plain.Shown.size());
+    EXPECT_TRUE(decoding.Shown == plain.Shown);
+
+    const QImage shown = Window()->grab().toImage();
+    Window()->ShowCursorAt(0);
+    Chart().PEactions(sgUndoZoom);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Window()->grab().toImage() == shown);
+  }
+  qApp->removeEventFilter(&decoding);
 }
 
 TEST_F(DataLoggerWindow, ClosingFreesTheTable) {
