@@ -351,9 +351,10 @@ TEST_F(DataLoggerWindow, EveryFrameIsThePlainDrawing) {
    public:
     std::vector<int> Positions;
     bool eventFilter(QObject* object, QEvent* event) override {
+      // Only a paint: other events come while the window is being taken apart.
+      if (event->type() != QEvent::Paint) return false;
       TfrmDecodeProcess* window = frmDecodeProcess.data();
-      if (!window || object != static_cast<QObject*>(window->ProgressBar1) || event->type() != QEvent::Paint)
-        return false;
+      if (!window || object != static_cast<QObject*>(window->ProgressBar1)) return false;
       object->event(event);
       Take(*window);
       Positions.push_back(window->ProgressBar1->value());
