@@ -385,7 +385,7 @@ void TfrmDataLogger::ShowDataSet(int n) {
   lbltdMAX->setText(ExtremeText(e.DewPointMax));
   lbltdMIN->setText(ExtremeText(e.DewPointMin));
 
-  // The chart is redrawn once below, with its Y range: the cursor line is only placed here.
+  // The chart is made again once below, with its Y range: the cursor line is only placed here.
   PlaceCursorLine(0);
 
   const TAppSettings& settings = records_.AppSettings;
@@ -395,8 +395,8 @@ void TfrmDataLogger::ShowDataSet(int n) {
   chart.SetManualMinY(range.Min);
   chart.PEnarg1 = 0;
   chart.PEnarg2 = 0;
-  chart.PEactions(sgResetImage);
-  chart.PEactions(sgInvalidateImage);
+  // Undoing the zoom makes the chart's image again from all it holds and redraws it: the set's
+  // curves are built once, not once for the image and again for the zoom.
   chart.PEactions(sgUndoZoom);
 }
 

@@ -334,7 +334,8 @@ TEST_F(DataLoggerWindow, StaysMaximizedAndSelectsWhatItShows) {
 
 // The "decoding data" window shows, while a set is decoded, the frames that the plain bar shows
 // when it is set to the same positions, pixel for pixel; the data-logger window, once the set is
-// shown, is what its chart draws again from what it holds.
+// shown (also after a zoom), is what it shows once its chart is made again from what it holds
+// and its zoom undone.
 TEST_F(DataLoggerWindow, EveryFrameIsThePlainDrawing) {
   // What a window holds after each paint of its bar, a paint that leaves it as it was no new frame.
   struct Frames {
@@ -374,6 +375,11 @@ TEST_F(DataLoggerWindow, EveryFrameIsThePlainDrawing) {
   qApp->installEventFilter(&decoding);
   for (int n : {0, 1, 2, 0}) {
     SCOPED_TRACE(n);
+    // Another set shown after a zoom shows it whole.
+    if (n == 2) {
+      Chart().ZoomIn(QRectF(QPointF(Chart().XDataII(0, 0), 0), QPointF(Chart().XDataII(0, 3), 20)));
+      ASSERT_TRUE(Chart().Zoomed());
+    }
     decoding.Shown.clear();
     decoding.Positions.clear();
     // The window appears as the program shows it: in the one turn of the message loop.
@@ -393,6 +399,7 @@ TEST_F(DataLoggerWindow, EveryFrameIsThePlainDrawing) {
     EXPECT_EQ(decoding.Shown.size(), plain.Shown.size());
     EXPECT_TRUE(decoding.Shown == plain.Shown);
 
+    EXPECT_FALSE(Chart().Zoomed());
     const QImage shown = Window()->grab().toImage();
     Window()->ShowCursorAt(0);
     Chart().PEactions(sgUndoZoom);
