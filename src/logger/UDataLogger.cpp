@@ -349,7 +349,7 @@ void TfrmDataLogger::ShowDataSet(int n) {
   GridRowText row;
   kv527::chartdata::PointWriter points(state);
   for (int k = 0; k < static_cast<int>(set.Records.size()); ++k) {
-    if (k % barStep == 0) progress->SetPosition(k);
+    if (k % barStep == 0) progress->ProgressBar1->setValue(k);
     const DataSetRecord& r = set.Records[k];
     char number[16];
     const char* numberEnd = std::to_chars(number, number + sizeof number, k + 1).ptr;

@@ -16,9 +16,6 @@ class TfrmDecodeProcess : public QDialog {
   ~TfrmDecodeProcess() override;
 
   QProgressBar* ProgressBar1 = nullptr;
-  // Moves the bar to `value` and shows it there at once, as the plain bar's own repaint would,
-  // painting only what the move changed.
-  void SetPosition(int value);
 
  private:
   MdiActivation activation_;

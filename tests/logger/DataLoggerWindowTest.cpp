@@ -1,12 +1,10 @@
 // The data-logger window showing sets: the chart's points and gaps, its ranges, the record table,
 // the cursor line, what cannot happen while a set is being shown, and the table freed on close.
-#include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QMdiSubWindow>
-#include <QProgressBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,7 +13,6 @@
 #include "LocaleTesting.h"
 #include "LoggerFixture.h"
 #include "PESGraph.h"
-#include "UDecodeProcess.h"
 
 namespace {
 
@@ -332,37 +329,10 @@ TEST_F(DataLoggerWindow, StaysMaximizedAndSelectsWhatItShows) {
   EXPECT_EQ(frame->pos(), QPoint(0, 0));
 }
 
-// The "decoding data" window shows, while a set is decoded, the frames that the plain bar shows
-// when it is set to the same positions, pixel for pixel; the data-logger window, once the set is
-// shown (also after a zoom), is what it shows once its chart is made again from what it holds
-// and its zoom undone.
-TEST_F(DataLoggerWindow, EveryFrameIsThePlainDrawing) {
-  // What a window holds after each paint of its bar, a paint that leaves it as it was no new frame.
-  struct Frames {
-    std::vector<QImage> Shown;
-    void Take(TfrmDecodeProcess& window) {
-      const auto* held = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
-      ASSERT_NE(held, nullptr);
-      QImage bar = held->copy(window.ProgressBar1->geometry());
-      if (Shown.empty() || Shown.back() != bar) Shown.push_back(std::move(bar));
-    }
-  };
-  // The decoding window's frames and the positions its bar was painted at.
-  class DecodingFrames : public QObject, public Frames {
-   public:
-    std::vector<int> Positions;
-    bool eventFilter(QObject* object, QEvent* event) override {
-      // Only a paint: other events come while the window is being taken apart.
-      if (event->type() != QEvent::Paint) return false;
-      TfrmDecodeProcess* window = frmDecodeProcess.data();
-      if (!window || object != static_cast<QObject*>(window->ProgressBar1)) return false;
-      object->event(event);
-      Take(*window);
-      Positions.push_back(window->ProgressBar1->value());
-      return true;
-    }
-  };
-
+// A shown set, also one shown after a zoom, is what the chart shows once the cursor line is drawn,
+// the chart's image is made again and invalidated and its zoom undone, one after the other: making
+// the image once, by undoing the zoom, draws the same chart.
+TEST_F(DataLoggerWindow, ShowingASetMakesTheSameWindowAsEachChartActionInTurn) {
   SetSpec large;
   large.intervalSeconds = 0x07;
   for (int k = 0; k < 600; ++k)
@@ -371,8 +341,6 @@ TEST_F(DataLoggerWindow, EveryFrameIsThePlainDrawing) {
   for (int k = 0; k < 7; ++k) steps.records.push_back(Record(400 + 10 * k, 200 + k));
   Mdi->window()->show();
   Show({large, steps, Records_({Record(500, 250)})});
-  DecodingFrames decoding;
-  qApp->installEventFilter(&decoding);
   for (int n : {0, 1, 2, 0}) {
     SCOPED_TRACE(n);
     // Another set shown after a zoom shows it whole.
@@ -380,33 +348,19 @@ TEST_F(DataLoggerWindow, EveryFrameIsThePlainDrawing) {
       Chart().ZoomIn(QRectF(QPointF(Chart().XDataII(0, 0), 0), QPointF(Chart().XDataII(0, 3), 20)));
       ASSERT_TRUE(Chart().Zoomed());
     }
-    decoding.Shown.clear();
-    decoding.Positions.clear();
-    // The window appears as the program shows it: in the one turn of the message loop.
-    Clock.After(0, [] { QCoreApplication::processEvents(); });
     Window()->ShowDataSet(n);
     QCoreApplication::processEvents();
-
-    TfrmDecodeProcess window(Mdi);
-    window.show();
-    QCoreApplication::processEvents();
-    window.ProgressBar1->setRange(0, Records.DataSetTable.RecordCount[n]);
-    Frames plain;
-    for (int position : decoding.Positions) {
-      window.ProgressBar1->setValue(position);
-      plain.Take(window);
-    }
-    EXPECT_EQ(decoding.Shown.size(), plain.Shown.size());
-    EXPECT_TRUE(decoding.Shown == plain.Shown);
-
     EXPECT_FALSE(Chart().Zoomed());
-    const QImage shown = Window()->grab().toImage();
+    const QImage shown = Chart().grab().toImage();
+
     Window()->ShowCursorAt(0);
+    Chart().PEactions(sgResetImage);
+    Chart().PEactions(sgInvalidateImage);
     Chart().PEactions(sgUndoZoom);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(Window()->grab().toImage() == shown);
+    EXPECT_TRUE(Chart().grab().toImage() == shown);
+    EXPECT_FALSE(Chart().Zoomed());
   }
-  qApp->removeEventFilter(&decoding);
 }
 
 TEST_F(DataLoggerWindow, ClosingFreesTheTable) {
