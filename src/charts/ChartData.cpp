@@ -77,35 +77,16 @@ PointWriter::PointWriter(ChartState& state)
       nullY_(static_cast<float>(state.NullDataValueY())),
       bySubset_(state.SubsetByPoint() != 0) {}
 
-long long PointWriter::Index(int subset, int point) const {
-  if (subset < 0 || subset >= subsets_ || point < 0 || point >= points_) return -1;
-  return bySubset_ ? subset * points_ + point : point * subsets_ + subset;
-}
-
-bool PointWriter::SetYData(int subset, int point, float value) {
-  if (point == -1 && value == 0) {
-    y_.clear();
-    return true;
-  }
-  const long long i = Index(subset, point);
-  if (i < 0) return false;
-  if (i >= static_cast<long long>(y_.size())) {
-    if (size_ <= i) return false;
-    // Points not written are null, so they are never drawn.
-    y_.resize(static_cast<size_t>(size_), nullY_);
-  }
-  y_[static_cast<size_t>(i)] = value;
+bool PointWriter::GrowY(long long i) {
+  if (size_ <= i) return false;
+  // Points not written are null, so they are never drawn.
+  y_.resize(static_cast<size_t>(size_), nullY_);
   return true;
 }
 
-bool PointWriter::SetXDataII(int subset, int point, double value) {
-  const long long i = Index(subset, point);
-  if (i < 0) return false;
-  if (i >= static_cast<long long>(x2_.size())) {
-    if (size_ <= i) return false;
-    x2_.resize(static_cast<size_t>(size_), 0.0);
-  }
-  x2_[static_cast<size_t>(i)] = value;
+bool PointWriter::GrowX(long long i) {
+  if (size_ <= i) return false;
+  x2_.resize(static_cast<size_t>(size_), 0.0);
   return true;
 }
 

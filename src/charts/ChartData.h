@@ -42,11 +42,34 @@ bool SetXDataII(ChartState& state, int subset, int point, double value);
 class PointWriter {
  public:
   explicit PointWriter(ChartState& state);
-  bool SetYData(int subset, int point, float value);
-  bool SetXDataII(int subset, int point, double value);
+  // Inline: a chart is filled with tens of thousands of points in one go.
+  bool SetYData(int subset, int point, float value) {
+    if (point == -1 && value == 0) {
+      y_.clear();
+      return true;
+    }
+    const long long i = Index(subset, point);
+    if (i < 0) return false;
+    if (i >= static_cast<long long>(y_.size()) && !GrowY(i)) return false;
+    y_[static_cast<size_t>(i)] = value;
+    return true;
+  }
+  bool SetXDataII(int subset, int point, double value) {
+    const long long i = Index(subset, point);
+    if (i < 0) return false;
+    if (i >= static_cast<long long>(x2_.size()) && !GrowX(i)) return false;
+    x2_[static_cast<size_t>(i)] = value;
+    return true;
+  }
 
  private:
-  long long Index(int subset, int point) const;
+  long long Index(int subset, int point) const {
+    if (subset < 0 || subset >= subsets_ || point < 0 || point >= points_) return -1;
+    return bySubset_ ? subset * points_ + point : point * subsets_ + subset;
+  }
+  // Make room for every point of the chart; false when `i` lies beyond them.
+  bool GrowY(long long i);
+  bool GrowX(long long i);
 
   std::vector<float>& y_;
   std::vector<double>& x2_;

@@ -65,10 +65,11 @@ DecodedDataSet DecodeDataSet(const uint8_t* image, size_t size, size_t firstReco
   set.Records.reserve(count);
 
   ExtremeTracker rh, temperature, dewPoint;
+  // Counted from the start in whole seconds for each record: a step added per record drifts.
+  const SecondSteps times(start, intervalSeconds);
   for (size_t k = 0; k < count; ++k) {
     const uint8_t* r = image + firstRecord + 4 * k;
-    // Counted from the start in whole seconds for each record: a step added per record drifts.
-    const TDateTime time = IncSecond(start, static_cast<qint64>(k) * intervalSeconds);
+    const TDateTime time = times.At(static_cast<qint64>(k));
     DataSetRecord record;
     record.Time = time;
     record.RH = RecordValue(r[0], r[1]);
@@ -111,11 +112,12 @@ QStringView ReadingChars::Set(float value, bool valid) {
     long_ = FloatToStrF(value, ffFixed, 7, 1);
     return long_;
   }
-  auto tenths = static_cast<long long>(std::floor(tenfold + 0.5));
+  // Not negative, so cutting off the fraction rounds down.
+  auto tenths = static_cast<uint32_t>(tenfold + 0.5);
   // Written backwards: the tenth, the separator, the whole part, the sign.
   int at = kRoom;
   chars_[--at] = QLatin1Char(static_cast<char>('0' + tenths % 10));
-  chars_[--at] = LocaleDecimalSeparator();
+  chars_[--at] = decimal_;
   tenths /= 10;
   do {
     chars_[--at] = QLatin1Char(static_cast<char>('0' + tenths % 10));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DateTime.h"
+#include "LocaleFormats.h"
 
 // What a data set records one reading as.
 struct DataSetRecord {
@@ -78,6 +79,8 @@ class ReadingChars {
  private:
   static constexpr int kRoom = 12;
   QChar chars_[kRoom];
+  // Taken once: a table asks for thousands of readings in one go.
+  QChar decimal_ = LocaleDecimalSeparator();
   QString long_;  // a value beyond the few digits a reading has
 };
 // The time of the extreme (the user's long time format), a tab, and its value; midnight and "OL"

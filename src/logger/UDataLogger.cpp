@@ -385,7 +385,8 @@ void TfrmDataLogger::ShowDataSet(int n) {
   lbltdMAX->setText(ExtremeText(e.DewPointMax));
   lbltdMIN->setText(ExtremeText(e.DewPointMin));
 
-  ShowCursorAt(0);
+  // The chart is made again once below, with its Y range: the cursor line is only placed here.
+  PlaceCursorLine(0);
 
   const TAppSettings& settings = records_.AppSettings;
   const YRange range =
@@ -394,19 +395,23 @@ void TfrmDataLogger::ShowDataSet(int n) {
   chart.SetManualMinY(range.Min);
   chart.PEnarg1 = 0;
   chart.PEnarg2 = 0;
-  chart.PEactions(sgResetImage);
-  chart.PEactions(sgInvalidateImage);
+  // Undoing the zoom makes the chart's image again from all it holds and redraws it: the set's
+  // curves are built once, not once for the image and again for the zoom.
   chart.PEactions(sgUndoZoom);
 }
 
 void TfrmDataLogger::ShowCursorAt(int n) {
+  PlaceCursorLine(n);
+  RedrawChart(*PESGraph1);
+}
+
+void TfrmDataLogger::PlaceCursorLine(int n) {
   PESGraph& chart = *PESGraph1;
   chart.State().setLineAnnotationTextSize(100);
   chart.SetVertLineAnnotation(0, chart.XDataII(0, n));
   chart.SetVertLineAnnotationType(0, 2);
   chart.SetVertLineAnnotationColor(0, kCursorColour);
   chart.SetVertLineAnnotationText(0, Grid1->Cell(2, n + 1) + QStringLiteral(" T:") + Grid1->Cell(3, n + 1));
-  RedrawChart(chart);
 }
 
 void TfrmDataLogger::HighlightPane(TPane pane) {

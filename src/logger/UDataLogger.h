@@ -105,6 +105,8 @@ class TfrmDataLogger : public QWidget {
  private:
   void BuildControls();
   void ConnectHandlers();
+  // ShowCursorAt without the chart's redraw.
+  void PlaceCursorLine(int n);
 
   LoggerServices services_;
   TSharedRecords& records_;

@@ -373,12 +373,22 @@ bool DecodeDateTime(TDateTime t, DateTimeParts& parts) {
   return true;
 }
 
-TDateTime IncSecond(TDateTime t, qint64 seconds) {
+TDateTime IncSecond(TDateTime t, qint64 seconds) { return SecondSteps(t, seconds).At(1); }
+
+SecondSteps::SecondSteps(TDateTime start, qint64 step) : start_(start), stepSeconds_(step) {
   qint64 day = 0, ms = 0;
-  if (!SplitDayAndMs(t, day, ms)) return t + static_cast<double>(seconds) / 86400.0;
+  inRange_ = SplitDayAndMs(start, day, ms);
   // Milliseconds on one line through the epoch (the day's milliseconds count forward from its
-  // midnight on both sides of it), split back with the day rounded down.
-  const qint64 total = day * kMsPerDay + ms + seconds * 1000;
+  // midnight on both sides of it).
+  if (inRange_) startMs_ = day * kMsPerDay + ms;
+}
+
+TDateTime SecondSteps::At(qint64 k) const {
+  const qint64 seconds = k * stepSeconds_;
+  // A start outside the range is moved by day fractions.
+  if (!inRange_) return start_ + static_cast<double>(seconds) / 86400.0;
+  // Split back with the day rounded down.
+  const qint64 total = startMs_ + seconds * 1000;
   qint64 newDay = total / kMsPerDay;
   if (total % kMsPerDay < 0) --newDay;
   return FromDayAndMs(newDay, total - newDay * kMsPerDay);
@@ -460,7 +470,6 @@ class DateTimeTexts::Picture {
       if (piece.values > 0) piece.texts.resize(static_cast<size_t>(piece.values));
       pieces_.push_back(std::move(piece));
     }
-    chosen_.resize(pieces_.size());
     dateOnly_ = std::none_of(fields.begin(), fields.end(), [](const FormatField& f) {
       return IsHour(f.kind) || f.kind == FieldKind::Minute || f.kind == FieldKind::Second ||
              f.kind == FieldKind::MSec || f.kind == FieldKind::AmPm;
@@ -472,27 +481,45 @@ class DateTimeTexts::Picture {
     if (!SplitDayAndMs(t, day, ms)) return {};
     // A date's text is the same all day.
     if (dateOnly_ && day == day_) return dayText_;
+    bool whole = !built_;
     if (day != day_) {
       // As the plain formatting does, a day without a calendar date has no text.
       if (!SetDate(day, parts_)) return {};
       day_ = day;
+      whole = true;
     }
     SetTimeOfDay(ms, parts_);
+    // The next time of a run mostly differs from the last in its seconds only: the fields whose
+    // value changed are written over their old text when the new one is as long.
+    if (!whole) {
+      for (Piece& piece : pieces_) {
+        if (piece.values == 0) continue;  // literals, and texts that change with the day only
+        const int value = ValueOf(piece.field);
+        if (value == piece.shown) continue;
+        const QString& text = Text(piece);
+        piece.shown = value;
+        if (text.size() != piece.length) {
+          whole = true;
+          break;
+        }
+        CopyChars(out_.data() + piece.at, text);
+      }
+      if (!whole) return out_;
+    }
 
     int length = 0;
-    for (size_t i = 0; i < pieces_.size(); ++i) {
-      chosen_[i] = &Text(pieces_[i]);
-      length += chosen_[i]->size();
+    for (Piece& piece : pieces_) {
+      piece.at = length;
+      piece.length = Text(piece).size();
+      if (piece.values > 0) piece.shown = ValueOf(piece.field);
+      length += piece.length;
     }
     // Written into the last text's room when its reader has let go of it: a table that stores
     // each text at once makes one string for all of them.
     out_.resize(length);
-    QChar* at = out_.data();
-    for (const QString* text : chosen_) {
-      std::memcpy(static_cast<void*>(at), text->constData(),
-                  sizeof(QChar) * static_cast<size_t>(text->size()));
-      at += text->size();
-    }
+    QChar* chars = out_.data();
+    for (Piece& piece : pieces_) CopyChars(chars + piece.at, Text(piece));
+    built_ = true;
     if (dateOnly_) dayText_ = out_;
     return out_;
   }
@@ -506,7 +533,16 @@ class DateTimeTexts::Picture {
     std::vector<QString> texts;
     qint64 day = LLONG_MIN;
     QString dayText;
+    // Where the text stands in the last text written, and the value it was written for.
+    int at = 0;
+    int length = 0;
+    int shown = -1;
   };
+
+  static void CopyChars(QChar* to, const QString& text) {
+    const QChar* from = text.constData();
+    for (int i = 0; i < text.size(); ++i) to[i] = from[i];
+  }
 
   static int ValueCount(const FormatField& f) {
     switch (f.kind) {
@@ -566,8 +602,8 @@ class DateTimeTexts::Picture {
 
   QLocale locale_;
   std::vector<Piece> pieces_;
-  std::vector<const QString*> chosen_;
   qint64 day_ = LLONG_MIN;
+  bool built_ = false;
   DateTimeParts parts_;
   bool dateOnly_ = false;
   QString dayText_;

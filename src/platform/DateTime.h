@@ -31,6 +31,19 @@ bool DecodeDateTime(TDateTime t, DateTimeParts& parts);
 // step by step drifts by a millisecond within a few thousand steps. A `t` outside the range is moved
 // by day fractions.
 TDateTime IncSecond(TDateTime t, qint64 seconds);
+// The times `start` + k × `step` seconds, k = 0, 1, 2, …, each the one IncSecond(start, k × step)
+// gives, with `start` split into its day and milliseconds once rather than for every k.
+class SecondSteps {
+ public:
+  SecondSteps(TDateTime start, qint64 step);
+  TDateTime At(qint64 k) const;
+
+ private:
+  TDateTime start_;
+  qint64 stepSeconds_;
+  bool inRange_;
+  qint64 startMs_ = 0;  // milliseconds since the epoch's midnight, on one line through it
+};
 // Midnight of the day whose date the formatting writes for `t` (which rounds the time to the
 // millisecond, so a time a hair before midnight already has the next day's date); NaN for a `t`
 // outside the range.

@@ -26,13 +26,8 @@ constexpr size_t kLargestBlock = 4 * 1024 * 1024;
 // Dead records below this much are left where they are.
 constexpr size_t kCompactFrom = 64 * 1024;
 
-void PutNumber(std::string& out, uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<char>(value | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<char>(value));
-}
+// The most bytes a number takes: 64 bits, seven a byte.
+constexpr size_t kMaxNumberSize = 10;
 
 char* PutNumber(char* out, uint64_t value) {
   while (value >= 0x80) {
@@ -100,51 +95,57 @@ const char* SkipCell(const char* cell) {
 // ---- GridRowText --------------------------------------------------------------------------------
 
 void GridRowText::Clear() {
-  bytes_.clear();
+  size_ = 0;
   cells_ = 0;
   keptSize_ = 0;
   keptCells_ = 0;
 }
 
-void GridRowText::CellAdded(bool empty) {
-  ++cells_;
-  if (empty) return;
-  keptSize_ = bytes_.size();
-  keptCells_ = cells_;
-}
+void GridRowText::Grow(size_t n) { bytes_.resize(std::max(2 * bytes_.size(), size_ + n + 64)); }
 
 void GridRowText::Add(QStringView text) {
   const auto length = static_cast<size_t>(text.size());
   const char16_t* units = text.utf16();
-  const bool narrow = std::all_of(units, units + length, [](char16_t u) { return u < 0x100; });
-  const uint64_t header = (static_cast<uint64_t>(length) << 1) | (narrow ? 0 : 1);
-  if (narrow && length <= kShortCell) {
-    // Tables build many rows of short cells: a cell is put together here and added in one piece.
-    char cell[kShortCell + 2];
-    char* p = PutNumber(cell, header);
-    for (size_t i = 0; i < length; ++i) p[i] = static_cast<char>(units[i]);
-    bytes_.append(cell, static_cast<size_t>(p - cell) + length);
-  } else {
-    const size_t at = bytes_.size();
-    bytes_.resize(at + NumberSize(header) + CellBytes(header));
-    char* p = PutNumber(&bytes_[at], header);
-    if (narrow) {
-      for (size_t i = 0; i < length; ++i) p[i] = static_cast<char>(units[i]);
-    } else {
-      std::memcpy(p, units, 2 * length);
+  if (length <= kShortCell) {
+    // Tables build many rows of short cells, nearly all of them narrow: the characters are written
+    // as bytes straight away, and only a cell that turns out wide is written again.
+    char* const cell = Room(2 + length);
+    char* const p = PutNumber(cell, static_cast<uint64_t>(length) << 1);
+    char16_t all = 0;
+    for (size_t i = 0; i < length; ++i) {
+      all |= units[i];
+      p[i] = static_cast<char>(units[i]);
+    }
+    if (all < 0x100) {
+      size_ += static_cast<size_t>(p - cell) + length;
+      CellAdded(length == 0);
+      return;
     }
   }
+  const bool narrow = std::all_of(units, units + length, [](char16_t u) { return u < 0x100; });
+  const uint64_t header = (static_cast<uint64_t>(length) << 1) | (narrow ? 0 : 1);
+  char* const cell = Room(NumberSize(header) + CellBytes(header));
+  char* const p = PutNumber(cell, header);
+  if (narrow) {
+    for (size_t i = 0; i < length; ++i) p[i] = static_cast<char>(units[i]);
+  } else {
+    std::memcpy(p, units, 2 * length);
+  }
+  size_ += static_cast<size_t>(p - cell) + CellBytes(header);
   CellAdded(length == 0);
 }
 
 void GridRowText::AddLatin1(const char* bytes, size_t length) {
-  PutNumber(bytes_, static_cast<uint64_t>(length) << 1);
-  bytes_.append(bytes, length);
+  char* const cell = Room(kMaxNumberSize + length);
+  char* const p = PutNumber(cell, static_cast<uint64_t>(length) << 1);
+  if (length > 0) std::memcpy(p, bytes, length);
+  size_ += static_cast<size_t>(p - cell) + length;
   CellAdded(length == 0);
 }
 
 void GridRowText::AddStored(const char* cell, size_t size, bool empty) {
-  bytes_.append(cell, size);
+  if (size > 0) std::memcpy(Room(size), cell, size);
+  size_ += size;
   CellAdded(empty);
 }
 
@@ -201,7 +202,7 @@ uint64_t GridRows::Store(const GridRowText& text) {
   }
   Block& block = blocks_.back();
   char* p = PutNumber(block.data.get() + block.used, static_cast<uint64_t>(text.keptCells_));
-  std::memcpy(p, text.bytes_.data(), text.keptSize_);
+  if (text.keptSize_ > 0) std::memcpy(p, text.Bytes(), text.keptSize_);
   tail_ = (static_cast<uint64_t>(blocks_.size() - 1) << kOffsetBits) | block.used;
   block.used += size;
   liveBytes_ += size;
@@ -386,8 +387,8 @@ void GridRows::Rebuild(int keepCols) {
     if (cells <= static_cast<uint64_t>(keepCols)) {
       for (uint64_t c = 0; c < cells; ++c) p = SkipCell(p);
       const char* first = GetNumber(record, cells);
-      scratch_.bytes_.assign(first, static_cast<size_t>(p - first));
-      scratch_.keptSize_ = scratch_.bytes_.size();
+      scratch_.AddStored(first, static_cast<size_t>(p - first), false);
+      scratch_.keptSize_ = scratch_.size_;
       scratch_.cells_ = scratch_.keptCells_ = static_cast<int>(cells);
     } else {
       for (int c = 0; c < keepCols; ++c) {

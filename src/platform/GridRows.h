@@ -27,9 +27,24 @@ class GridRowText {
  private:
   friend class GridRows;
   void AddStored(const char* cell, size_t size, bool empty);
-  void CellAdded(bool empty);
+  void CellAdded(bool empty) {
+    ++cells_;
+    if (empty) return;
+    keptSize_ = size_;
+    keptCells_ = cells_;
+  }
+  // Room for `n` more bytes after the row's bytes; the row's size is moved on by its writer.
+  char* Room(size_t n) {
+    if (bytes_.size() - size_ < n) Grow(n);
+    return bytes_.data() + size_;
+  }
+  void Grow(size_t n);
+  const char* Bytes() const { return bytes_.data(); }
 
-  std::string bytes_;
+  // Only its first `size_` bytes are the row's: the rest is room kept for the next rows, so that
+  // writing a cell neither fills nor counts the bytes it is about to write over.
+  std::vector<char> bytes_;
+  size_t size_ = 0;
   int cells_ = 0;
   // The part up to the last cell that is not empty: what a row record keeps.
   size_t keptSize_ = 0;

@@ -2,6 +2,7 @@
 // the cursor line, what cannot happen while a set is being shown, and the table freed on close.
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QMdiSubWindow>
 #include <QTableView>
@@ -326,6 +327,40 @@ TEST_F(DataLoggerWindow, StaysMaximizedAndSelectsWhatItShows) {
   Show(sets);
   EXPECT_FALSE(frame->isMaximized());
   EXPECT_EQ(frame->pos(), QPoint(0, 0));
+}
+
+// A shown set, also one shown after a zoom, is what the chart shows once the cursor line is drawn,
+// the chart's image is made again and invalidated and its zoom undone, one after the other: making
+// the image once, by undoing the zoom, draws the same chart.
+TEST_F(DataLoggerWindow, ShowingASetMakesTheSameWindowAsEachChartActionInTurn) {
+  SetSpec large;
+  large.intervalSeconds = 0x07;
+  for (int k = 0; k < 600; ++k)
+    large.records.push_back(Record(k % 97 == 0 ? 1000 : 300 + k % 500, 200 + k % 300));
+  SetSpec steps;  // a step at every record
+  for (int k = 0; k < 7; ++k) steps.records.push_back(Record(400 + 10 * k, 200 + k));
+  Mdi->window()->show();
+  Show({large, steps, Records_({Record(500, 250)})});
+  for (int n : {0, 1, 2, 0}) {
+    SCOPED_TRACE(n);
+    // Another set shown after a zoom shows it whole.
+    if (n == 2) {
+      Chart().ZoomIn(QRectF(QPointF(Chart().XDataII(0, 0), 0), QPointF(Chart().XDataII(0, 3), 20)));
+      ASSERT_TRUE(Chart().Zoomed());
+    }
+    Window()->ShowDataSet(n);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Chart().Zoomed());
+    const QImage shown = Chart().grab().toImage();
+
+    Window()->ShowCursorAt(0);
+    Chart().PEactions(sgResetImage);
+    Chart().PEactions(sgInvalidateImage);
+    Chart().PEactions(sgUndoZoom);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Chart().grab().toImage() == shown);
+    EXPECT_FALSE(Chart().Zoomed());
+  }
 }
 
 TEST_F(DataLoggerWindow, ClosingFreesTheTable) {

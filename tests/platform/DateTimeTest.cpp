@@ -121,14 +121,17 @@ TEST_F(DateTimeTest, WholeSecondStepsLandOnTheirSecondAndTheirDay) {
   }
 
   // A long run against calendar arithmetic of Qt's own, in whole seconds: every step shows its
-  // own second, and the day it falls on, midnight included.
+  // own second, and the day it falls on, midnight included; the steps of a run land where
+  // IncSecond puts each.
   const QDateTime start(QDate(2024, 3, 15), QTime(14, 7, 9), Qt::UTC);
   const TDateTime from = EncodeDateTime(2024, 3, 15, 14, 7, 9);
   for (int interval : {1, 2, 7, 60}) {
     int wrong = 0;
+    const SecondSteps steps(from, interval);
     for (qint64 k = 0; k < 20000; ++k) {
       const QDateTime want = start.addSecs(k * interval);
       const TDateTime t = IncSecond(from, k * interval);
+      wrong += steps.At(k) != t;
       DateTimeParts p;
       ASSERT_TRUE(DecodeDateTime(t, p));
       const QDateTime got(QDate(p.Year, p.Month, p.Day), QTime(p.Hour, p.Minute, p.Second, p.MSec), Qt::UTC);
@@ -244,11 +247,16 @@ TEST_F(DateTimeTest, TimesInARowReadAsThePlainFormattingWritesThem) {
     for (const Run& run : runs) {
       const DateTimeParts& s = run.start;
       const TDateTime start = EncodeDateTime(s.Year, s.Month, s.Day, s.Hour, s.Minute, s.Second, s.MSec);
+      // Texts kept by the caller stay as they were given while the next ones are made.
+      std::vector<QString> kept;
       for (int k = 0; k < run.count; ++k) {
         const TDateTime t = IncSecond(start, k * run.step);
-        ASSERT_EQ(texts.LongTime(t), FormatLongTime(t)) << locale << " " << run.step << " s, #" << k;
+        kept.push_back(texts.LongTime(t));
+        ASSERT_EQ(kept.back(), FormatLongTime(t)) << locale << " " << run.step << " s, #" << k;
         ASSERT_EQ(texts.ShortDate(t), FormatShortDate(t)) << locale << " " << run.step << " s, #" << k;
       }
+      for (int k = 0; k < run.count; ++k)
+        ASSERT_EQ(kept[k], FormatLongTime(IncSecond(start, k * run.step))) << locale << " kept #" << k;
     }
     EXPECT_EQ(texts.LongTime(std::numeric_limits<double>::quiet_NaN()), QString());
   }
