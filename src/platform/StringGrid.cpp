@@ -277,6 +277,14 @@ class StringGridView : public QTableView {
   }
 
   bool Syncing() const { return syncing_ > 0; }
+  // Runs what changes the model behind the view's back: what Qt's selection model does to the
+  // window's rows meanwhile is not taken for the user's doing (Published() follows).
+  template <class Change>
+  void Quietly(Change&& change) {
+    ++syncing_;
+    change();
+    --syncing_;
+  }
   GridCell Current() const { return current_; }
   GridCell CellOf(const QModelIndex& index) const {
     return index.isValid() ? GridCell{model_->WindowTop() + index.row(), index.column()} : GridCell{};
@@ -826,7 +834,8 @@ void TStringGrid::BringViewUpToDate() {
   if (!model_->PublishPending()) return;
   programmatic_ = true;
   const int rowsBefore = model_->BodyRows();
-  const bool reset = model_->Publish();
+  bool reset = false;
+  view_->Quietly([&] { reset = model_->Publish(); });
   view_->Published(rowsBefore, reset);
   programmatic_ = false;
   if (reset) ApplyGeometry();

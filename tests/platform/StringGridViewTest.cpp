@@ -165,8 +165,8 @@ void Wheel(QTableView* view, int notches) {
 // The centre of a cell, given in grid rows and columns (body cells only), where it is on view.
 QPoint CellCentre(const Target& target, int col, int row) {
   const int fr = target.grid.FixedRows(), fc = target.grid.FixedCols();
-  const QModelIndex index = target.isGrid ? target.grid.ViewIndex(col, row)
-                                          : target.view->model()->index(row - fr, col - fc);
+  const QModelIndex index =
+      target.isGrid ? target.grid.ViewIndex(col, row) : target.view->model()->index(row - fr, col - fc);
   return target.view->visualRect(index).center();
 }
 
@@ -181,7 +181,8 @@ Step ClickCell(int col, int row, Qt::KeyboardModifiers modifiers = {}) {
   };
 }
 void MoveHeld(QWidget* viewport, QPoint to) {
-  QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(viewport, &move);
   Settle();
 }
@@ -218,7 +219,8 @@ Step CurrentRow(int row) {
   return [=](const Target& t) {
     if (t.isGrid) return t.grid.SetRow(row);
     const QModelIndex current = t.view->currentIndex();
-    t.view->setCurrentIndex(t.view->model()->index(row - t.grid.FixedRows(), current.isValid() ? current.column() : 0));
+    t.view->setCurrentIndex(
+        t.view->model()->index(row - t.grid.FixedRows(), current.isValid() ? current.column() : 0));
   };
 }
 
@@ -272,25 +274,65 @@ TEST_F(StringGridViewTest, PaintsAsQtsViewOfAllTheRows) {
       {"the end by the bar", 5000, 1, 1, false, false, {Bar(-1)}},
       {"the end by the program", 5000, 1, 1, false, false, {TopRow(4999)}},
       {"the middle by the program, a row current",
-       5000, 1, 1, false, false, {TopRow(1200), CurrentRow(1204)}},
-      {"keys", 5000, 1, 1, false, false,
-       {Key(Qt::Key_Down), Key(Qt::Key_Down), Key(Qt::Key_PageDown), Key(Qt::Key_PageDown), Key(Qt::Key_Right),
-        Key(Qt::Key_Down)}},
-      {"Ctrl+End, then up a page", 5000, 1, 1, false, false,
+       5000,
+       1,
+       1,
+       false,
+       false,
+       {TopRow(1200), CurrentRow(1204)}},
+      {"keys",
+       5000,
+       1,
+       1,
+       false,
+       false,
+       {Key(Qt::Key_Down), Key(Qt::Key_Down), Key(Qt::Key_PageDown), Key(Qt::Key_PageDown),
+        Key(Qt::Key_Right), Key(Qt::Key_Down)}},
+      {"Ctrl+End, then up a page",
+       5000,
+       1,
+       1,
+       false,
+       false,
        {Key(Qt::Key_End, Qt::ControlModifier), Key(Qt::Key_PageUp), Key(Qt::Key_Up)}},
-      {"the wheel", 5000, 1, 1, false, false,
+      {"the wheel",
+       5000,
+       1,
+       1,
+       false,
+       false,
        {ClickCell(3, 2), WheelNotches(4), WheelNotches(-1), WheelNotches(30)}},
-      {"the current cell scrolled out of view and back by a key", 5000, 1, 1, false, false,
+      {"the current cell scrolled out of view and back by a key",
+       5000,
+       1,
+       1,
+       false,
+       false,
        {ClickCell(2, 3), Bar(2000), Key(Qt::Key_Down)}},
       {"the current cell scrolled out of view", 5000, 1, 1, false, false, {ClickCell(2, 3), Bar(40)}},
       {"row select", 5000, 1, 1, true, false, {ClickCell(4, 5), Key(Qt::Key_PageDown), Key(Qt::Key_Down)}},
       {"row select at the end", 5000, 1, 1, true, false, {Key(Qt::Key_End, Qt::ControlModifier)}},
-      {"a range across more than the window", 5000, 1, 1, false, true,
+      {"a range across more than the window",
+       5000,
+       1,
+       1,
+       false,
+       true,
        {ClickCell(2, 3), Bar(3000), ClickCell(4, 3005, Qt::ShiftModifier), Bar(1500)}},
-      {"a range by Shift and keys", 5000, 1, 1, false, true,
+      {"a range by Shift and keys",
+       5000,
+       1,
+       1,
+       false,
+       true,
        {ClickCell(2, 4), Key(Qt::Key_PageDown, Qt::ShiftModifier), Key(Qt::Key_PageDown, Qt::ShiftModifier),
         Key(Qt::Key_Right, Qt::ShiftModifier), Key(Qt::Key_PageDown, Qt::ShiftModifier)}},
-      {"a range to the end and back to its start", 5000, 1, 1, false, true,
+      {"a range to the end and back to its start",
+       5000,
+       1,
+       1,
+       false,
+       true,
        {ClickCell(3, 6), Bar(-1), ClickCell(5, 4995, Qt::ShiftModifier), Bar(3)}},
       {"a range dragged", 5000, 1, 1, false, true, {Bar(700), Drag(1, 702, {150, 100}, 3)}},
       {"a range dragged below the edge", 5000, 1, 1, false, true, {Bar(700), Drag(1, 702, {100, 300}, 6)}},
@@ -460,6 +502,27 @@ TEST_F(StringGridViewTest, KeysMouseAndWheelOnAMillionRows) {
     EXPECT_EQ(grid.TopRow(), 991);
     EXPECT_EQ(view->verticalScrollBar()->maximum(), 990);
   }
+}
+
+// The real-time list: rows added one at a time at the bottom of a long list, each scrolled to.
+TEST_F(StringGridViewTest, ALongListFollowsRowsAddedAtTheBottom) {
+  TStringGrid grid;
+  Fill(grid, 3000);
+  QTableView* view = grid.View();
+  for (int k = 0; k < 100; ++k) {
+    const int row = grid.RowCount();
+    grid.SetRowCount(row + 1);
+    grid.SetCell(0, row, QString::number(row));
+    grid.SetTopRow(grid.RowCount() - grid.VisibleRowCount());
+    if (k % 10 == 0) Settle();
+  }
+  grid.Repaint();
+  EXPECT_EQ(grid.TopRow(), 3100 - 9);
+  const QModelIndex lastShown = view->indexAt({1, 9 * 20 - 1});
+  EXPECT_EQ(lastShown, grid.ViewIndex(1, 3099));
+  EXPECT_EQ(view->model()->headerData(lastShown.row(), Qt::Vertical).toString(), QStringLiteral("3099"));
+  EXPECT_EQ(view->rowViewportPosition(grid.ViewIndex(1, grid.TopRow()).row()), 0);
+  EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
 }
 
 }  // namespace
