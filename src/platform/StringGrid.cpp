@@ -257,7 +257,7 @@ class StringGridModel : public QAbstractTableModel {
 //   with the keys, scrolling a cell into view and selecting a rectangle from the anchor.
 // The rest (painting, the mouse, the wheel, the rules of which key or click selects what) stays
 // Qt's, on the rows in the window, where Qt's rows and the list's agree. A list that fits into the
-// window is all of it: then nothing is mapped at all.
+// window lies in it whole, its rows the view's rows.
 // Whole rows at the end too: at the end of its scroll bar Qt lines the last row up with the bottom
 // edge, which leaves the top row half hidden under the header whenever the rows do not fill the
 // height exactly; here the top row sits whole below the header, the space below the last row blank.

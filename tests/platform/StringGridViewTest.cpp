@@ -341,6 +341,21 @@ TEST_F(StringGridViewTest, PaintsAsQtsViewOfAllTheRows) {
       {"no fixed row or column", 5000, 0, 0, false, true, {Bar(2500), ClickCell(2, 2503)}},
       {"no fixed row, at the end", 5000, 0, 1, false, false, {Bar(-1)}},
       {"no fixed column, at the end", 5000, 1, 0, true, false, {Bar(-1), Key(Qt::Key_Up)}},
+      {"everything selected",
+       5000,
+       1,
+       1,
+       false,
+       true,
+       {ClickCell(2, 3), Key(Qt::Key_A, Qt::ControlModifier), Bar(2500)}},
+      {"Tab past the end of a row, Shift+Tab back past its start",
+       5000,
+       1,
+       1,
+       false,
+       false,
+       {Bar(63), ClickCell(5, 72), Key(Qt::Key_End), Key(Qt::Key_Tab), Key(Qt::Key_Tab), Key(Qt::Key_Home),
+        Key(Qt::Key_Backtab), Key(Qt::Key_Backtab)}},
       {"a short list", 8, 1, 1, false, true, {ClickCell(2, 2), Key(Qt::Key_Down, Qt::ShiftModifier)}},
       {"a list just longer than the screen", 12, 1, 1, false, false, {Key(Qt::Key_End, Qt::ControlModifier)}},
   };
@@ -495,12 +510,18 @@ TEST_F(StringGridViewTest, KeysMouseAndWheelOnAMillionRows) {
     EXPECT_EQ(clicks.count(), clicksBefore + 1);
   }
   {
+    SCOPED_TRACE("Ctrl+A");
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    for (int row : {1, 400000, last}) EXPECT_TRUE(selected(1, row) && selected(4, row)) << row;
+  }
+  {
     SCOPED_TRACE("rows dropped under the current row and the selection");
     grid.SetRowCount(1000);
     Settle();
     EXPECT_EQ(grid.Row(), 999);
     EXPECT_EQ(grid.TopRow(), 991);
     EXPECT_EQ(view->verticalScrollBar()->maximum(), 990);
+    EXPECT_TRUE(selected(4, 999));
   }
 }
 
