@@ -329,8 +329,9 @@ class StringGridView : public QTableView {
  protected:
   void updateGeometries() override {
     if (!model_) return QTableView::updateGeometries();
-    // Enough rows for the tallest the viewport can be, and the row above the top one.
-    model_->SetWindowCap(std::max(height() / RowHeight() + 3, kMinWindowRows));
+    // Enough rows for the tallest the viewport can be, the row above the top one and room to
+    // scroll by some pages before the window has to move.
+    model_->SetWindowCap(std::max(height() / RowHeight() + 3, 0) + 2 * kSpareRows);
     const int top = top_;
     ++syncing_;
     QTableView::updateGeometries();
@@ -504,7 +505,7 @@ class StringGridView : public QTableView {
   }
 
  private:
-  static constexpr int kMinWindowRows = 64;
+  static constexpr int kSpareRows = 64;
 
   struct Range {
     int top = 0, left = 0, bottom = -1, right = -1;
@@ -559,11 +560,17 @@ class StringGridView : public QTableView {
     --syncing_;
   }
 
-  // The window from the row above the top one on (the top row is then never the header's first
-  // section, as it was not before), the header's offset on the top row, the state shown.
+  // The window holds the row above the top one, the rows on view and two below (so that the rows
+  // on view are never the header's first or last section, unless they are the list's), moved only
+  // when they leave it, then with as many spare rows above them as below; the header's offset on
+  // the top row; the state shown.
   void SyncWindow(bool showState = false) {
     ++syncing_;
-    const bool moved = model_->PlaceWindow(top_ - 1);
+    const int first = top_ - 1, span = viewport()->height() / RowHeight() + 4;
+    const int top = model_->WindowTop(), rows = model_->WindowRows();
+    bool moved = false;
+    if (first < top || first + span > top + rows)
+      moved = model_->PlaceWindow(first - std::max(rows - span, 0) / 2);
     const int offset = (top_ - model_->WindowTop()) * RowHeight();
     if (moved || verticalHeader()->offset() != offset) {
       verticalHeader()->setOffset(offset);
