@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "GridRows.h"
@@ -98,6 +99,39 @@ class StringGridModel : public QAbstractTableModel {
 
   bool PublishPending() const { return publishRequested_; }
 
+  // The view holds a window of the published body rows: WindowRows() of them from WindowTop() on,
+  // at most the cap it asks for. Its own rows are the window's.
+  int BodyRows() const { return pubRows_; }
+  int WindowTop() const { return winTop_; }
+  int WindowRows() const { return winRows_; }
+  bool InWindow(int bodyRow) const { return bodyRow >= winTop_ && bodyRow < winTop_ + winRows_; }
+
+  void SetWindowCap(int cap) {
+    cap = std::max(cap, 1);
+    if (cap == winCap_) return;
+    winCap_ = cap;
+    FitWindow();
+  }
+
+  // Slides the window as close to `top` as the rows allow. Indexes the view keeps follow their
+  // rows; those whose row leaves the window become invalid. True when the window moved.
+  bool PlaceWindow(int top) {
+    top = std::clamp(top, 0, std::max(pubRows_ - winRows_, 0));
+    if (top == winTop_) return false;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from) {
+      const int row = winTop_ + index.row() - top;
+      to.append(row >= 0 && row < winRows_ ? createIndex(row, index.column()) : QModelIndex());
+    }
+    changePersistentIndexList(from, to);
+    winTop_ = top;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return true;
+  }
+
   // Tells the view everything that changed since the last time; true when the columns or the
   // fixed rows and columns changed (the view was reset and needs its sizes again).
   bool Publish() {
@@ -108,19 +142,13 @@ class StringGridModel : public QAbstractTableModel {
       endResetModel();
       return true;
     }
-    const int bodyRows = std::max(rows_ - fixedRows_, 0);
-    if (bodyRows > pubRows_) {
-      beginInsertRows({}, pubRows_, bodyRows - 1);
-      pubRows_ = bodyRows;
-      endInsertRows();
-    } else if (bodyRows < pubRows_) {
-      beginRemoveRows({}, bodyRows, pubRows_ - 1);
-      pubRows_ = bodyRows;
-      endRemoveRows();
-    }
+    pubRows_ = std::max(rows_ - fixedRows_, 0);
+    FitWindow();
     if (dirtyTop_ <= dirtyBottom_) {
-      const int top = std::max(dirtyTop_ - pubFixedRows_, 0);
-      const int bottom = std::min(static_cast<long long>(dirtyBottom_) - pubFixedRows_, pubRows_ - 1LL);
+      // In the view's rows: only what falls into the window.
+      const int top = std::max(static_cast<long long>(dirtyTop_) - pubFixedRows_ - winTop_, 0LL);
+      const int bottom =
+          std::min(static_cast<long long>(dirtyBottom_) - pubFixedRows_ - winTop_, winRows_ - 1LL);
       const int left = std::max(dirtyLeft_ - pubFixedCols_, 0);
       const int right = std::min(static_cast<long long>(dirtyRight_) - pubFixedCols_, pubCols_ - 1LL);
       if (top <= bottom && left <= right)
@@ -134,18 +162,18 @@ class StringGridModel : public QAbstractTableModel {
     return false;
   }
 
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : pubRows_; }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : winRows_; }
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : pubCols_; }
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return Cell(index.column() + pubFixedCols_, index.row() + pubFixedRows_);
+    return Cell(index.column() + pubFixedCols_, index.row() + winTop_ + pubFixedRows_);
   }
 
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal) return pubFixedRows_ ? Cell(section + pubFixedCols_, 0) : QVariant();
-    return pubFixedCols_ ? Cell(0, section + pubFixedRows_) : QVariant();
+    return pubFixedCols_ ? Cell(0, section + winTop_ + pubFixedRows_) : QVariant();
   }
 
   Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -162,8 +190,26 @@ class StringGridModel : public QAbstractTableModel {
     pubFixedCols_ = fixedCols_;
     pubRows_ = std::max(rows_ - fixedRows_, 0);
     pubCols_ = std::max(cols_ - fixedCols_, 0);
+    winRows_ = std::min(pubRows_, winCap_);
+    winTop_ = std::clamp(winTop_, 0, pubRows_ - winRows_);
     resetPending_ = false;
     ClearDirty();
+  }
+
+  // The window takes as many rows as there are up to its cap, rows added or dropped at its end;
+  // then it slides up if the rows no longer reach down to its end.
+  void FitWindow() {
+    const int rows = std::min(pubRows_, winCap_);
+    if (rows > winRows_) {
+      beginInsertRows({}, winRows_, rows - 1);
+      winRows_ = rows;
+      endInsertRows();
+    } else if (rows < winRows_) {
+      beginRemoveRows({}, rows, winRows_ - 1);
+      winRows_ = rows;
+      endRemoveRows();
+    }
+    PlaceWindow(winTop_);
   }
 
   void MarkDirty(int top, int bottom, int left, int right) {
@@ -190,6 +236,7 @@ class StringGridModel : public QAbstractTableModel {
   GridRows cells_;
 
   int pubRows_ = 0, pubCols_ = 0, pubFixedRows_ = 1, pubFixedCols_ = 1;
+  int winTop_ = 0, winRows_ = 0, winCap_ = 64;
   bool resetPending_ = false;
   bool publishRequested_ = false;
   int dirtyTop_ = INT_MAX, dirtyBottom_ = -1, dirtyLeft_ = INT_MAX, dirtyRight_ = -1;
@@ -197,38 +244,407 @@ class StringGridModel : public QAbstractTableModel {
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-// A view that shows whole rows from its top row on, at the end of the rows too: at the end of its
-// scroll bar Qt lines the last row up with the bottom edge instead, which leaves the top row half
-// hidden under the header whenever the rows do not fill the height exactly. Here the space below
-// the last row stays blank.
-class WholeRowTableView : public QTableView {
+// The view of a grid. Qt's table view keeps a record per row in its row header, filled when the
+// rows arrive and summed on the first layout: a view of every row of a long list costs time in the
+// row count at each reset and first paint. This view holds a window of the rows instead, a few more
+// than fit on screen, and does the vertical scrolling itself:
+// - its vertical scroll bar counts the whole list (range, page step and value in rows, as Qt's
+//   per-item scrolling has them), so the bar looks and moves as it would; a new value slides the
+//   window and sets the row header's offset instead of scrolling Qt's rows;
+// - the current cell, the selection and its anchor are kept here in the list's rows; the
+//   selection model shows the part of them that falls into the window;
+// - the few places where Qt works with rows beyond the screen are taken over: moving the cursor
+//   with the keys, scrolling a cell into view and selecting a rectangle from the anchor.
+// The rest (painting, the mouse, the wheel, the rules of which key or click selects what) stays
+// Qt's, on the rows in the window, where Qt's rows and the list's agree. A list that fits into the
+// window lies in it whole, its rows the view's rows.
+// Whole rows at the end too: at the end of its scroll bar Qt lines the last row up with the bottom
+// edge, which leaves the top row half hidden under the header whenever the rows do not fill the
+// height exactly; here the top row sits whole below the header, the space below the last row blank.
+class StringGridView : public QTableView {
  public:
+  // A cell in the list's body rows (the fixed row left out) and the view's columns.
+  struct GridCell {
+    int row = -1, col = 0;  // row -1: none
+    bool operator==(const GridCell& other) const { return row == other.row && col == other.col; }
+  };
+
   using QTableView::QTableView;
 
- protected:
-  void scrollContentsBy(int dx, int dy) override {
-    QTableView::scrollContentsBy(dx, dy);
-    if (dy != 0) AlignTopRow();
+  void SetGridModel(StringGridModel* model) {
+    model_ = model;
+    setModel(model);
   }
 
+  bool Syncing() const { return syncing_ > 0; }
+  // Runs what changes the model behind the view's back: what Qt's selection model does to the
+  // window's rows meanwhile is not taken for the user's doing (Published() follows).
+  template <class Change>
+  void Quietly(Change&& change) {
+    ++syncing_;
+    change();
+    --syncing_;
+  }
+  GridCell Current() const { return current_; }
+  GridCell CellOf(const QModelIndex& index) const {
+    return index.isValid() ? GridCell{model_->WindowTop() + index.row(), index.column()} : GridCell{};
+  }
+  QModelIndex IndexOf(int row, int col) const {
+    return model_->InWindow(row) ? model_->index(row - model_->WindowTop(), col) : QModelIndex();
+  }
+
+  // Makes a cell current as setCurrentIndex does, selecting and scrolling included.
+  void SetCurrentCell(int row, int col) {
+    BringIntoWindow(row);
+    setCurrentIndex(IndexOf(row, col));
+    SyncWindow();
+  }
+
+  // What Qt's selection model does to its rows when rows are dropped or the model is reset, done
+  // to the rows kept here; then the view follows the grid's new row count.
+  void Published(int rowsBefore, bool reset) {
+    const int rows = model_->BodyRows();
+    bool currentMoved = false;
+    if (reset) {
+      current_ = {};
+      anchor_.reset();
+      selection_ = {};
+    } else if (rows < rowsBefore) {
+      if (current_.row >= rows) {
+        current_ = rows > 0 ? GridCell{rows - 1, current_.col} : GridCell{};
+        currentMoved = current_.row >= 0;
+      }
+      if (anchor_ && anchor_->row >= rows) anchor_.reset();
+      selection_.bottom = std::min(selection_.bottom, rows - 1);
+      if (selection_.Empty()) selection_ = {};
+    }
+    if (rows != rowsBefore) scheduleDelayedItemsLayout();
+    SyncWindow(true);
+    if (currentMoved && isVisible()) {
+      ScrollToRow(current_.row, EnsureVisible);
+      SyncWindow();
+    }
+  }
+
+ protected:
   void updateGeometries() override {
+    if (!model_) return QTableView::updateGeometries();
+    // Enough rows for the tallest the viewport can be, the row above the top one and room to
+    // scroll by some pages before the window has to move.
+    model_->SetWindowCap(std::max(height() / RowHeight() + 3, 0) + 2 * kSpareRows);
+    const int top = top_;
+    ++syncing_;
     QTableView::updateGeometries();
-    AlignTopRow();
+    --syncing_;
+    SetScrollRange(top);
+  }
+
+  void scrollContentsBy(int dx, int dy) override {
+    QTableView::scrollContentsBy(dx, 0);
+    if (dy == 0 || syncing_ || !model_) return;
+    top_ = verticalScrollBar()->value();
+    SyncWindow();
+  }
+
+  void scrollTo(const QModelIndex& index, ScrollHint hint) override {
+    if (syncing_ || !model_ || !index.isValid()) return;
+    const GridCell cell = CellOf(index);
+    ScrollToRow(cell.row, hint);
+    SyncWindow();
+    // Qt's own scrolling for the columns; the row is on view by now.
+    ++syncing_;
+    QTableView::scrollTo(IndexOf(cell.row, cell.col),
+                         hint == PositionAtCenter ? PositionAtCenter : EnsureVisible);
+    verticalScrollBar()->setValue(top_);
+    --syncing_;
+  }
+
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    const int rows = model_->BodyRows(), cols = model_->columnCount();
+    if (rows == 0 || cols == 0) return {};
+    if (current_.row < 0) {
+      BringIntoWindow(0);
+      return IndexOf(0, 0);
+    }
+    // A current cell outside the window is still current: Qt, not seeing it, would pick another.
+    if (inFocusIn_) return {};
+    int row = std::min(current_.row, rows - 1), col = std::min(current_.col, cols - 1);
+    const bool control = modifiers & Qt::ControlModifier;
+    switch (action) {
+      case MoveUp:
+        row = std::max(row - 1, 0);
+        break;
+      case MoveDown:
+        row = std::min(row + 1, rows - 1);
+        break;
+      case MoveLeft:
+        col = std::max(col - 1, 0);
+        break;
+      case MoveRight:
+        col = std::min(col + 1, cols - 1);
+        break;
+      case MoveNext:
+        if (++col == cols) col = 0, row = row == rows - 1 ? 0 : row + 1;
+        break;
+      case MovePrevious:
+        if (--col < 0) col = cols - 1, row = row == 0 ? rows - 1 : row - 1;
+        break;
+      case MoveHome:
+        col = 0;
+        if (control) row = 0;
+        break;
+      case MoveEnd:
+        col = cols - 1;
+        if (control) row = rows - 1;
+        break;
+      case MovePageUp: {
+        // From the bottom of the current cell a viewport up, as Qt pages.
+        const int cellBottom = RowY(row) + RowHeight() - (showGrid() ? 1 : 0) - 1;
+        row = std::max(RowAtY(static_cast<long long>(cellBottom) - viewport()->height()), 0);
+        break;
+      }
+      case MovePageDown: {
+        const int below = RowAtY(static_cast<long long>(RowY(row)) + viewport()->height());
+        row = below < 0 ? rows - 1 : below;
+        break;
+      }
+    }
+    BringIntoWindow(row);
+    return IndexOf(row, col);
+  }
+
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override {
+    const QItemSelectionModel::SelectionFlags flags = QTableView::selectionCommand(index, event);
+    // Where Qt takes its anchor for extending a selection, the anchor is taken here, in list rows.
+    const QEvent::Type type = event ? event->type() : QEvent::None;
+    if (!syncing_ && (type == QEvent::None || type == QEvent::MouseButtonPress || type == QEvent::KeyPress)) {
+      if (!(flags & QItemSelectionModel::Current))
+        anchor_ = index.isValid() ? std::optional<GridCell>(CellOf(index)) : std::nullopt;
+      else if (!anchor_ && current_.row >= 0)
+        anchor_ = current_;
+    }
+    return flags;
+  }
+
+  // Qt's rectangle runs from the anchor to the cell under its other corner (or is one point).
+  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override {
+    const GridCell end = CellAt(rect.bottomRight());
+    const GridCell start = rect.topLeft() == rect.bottomRight() ? end
+                           : anchor_                            ? *anchor_
+                                                                : CellAt(rect.topLeft());
+    if (start.row < 0 || end.row < 0 || start.col < 0 || end.col < 0) return;
+    Range range{std::min(start.row, end.row), std::min(start.col, end.col), std::max(start.row, end.row),
+                std::max(start.col, end.col)};
+    if (command & QItemSelectionModel::Rows) range.left = 0, range.right = model_->columnCount() - 1;
+    if (command & QItemSelectionModel::Deselect)
+      selection_ = {};
+    else if (command & (QItemSelectionModel::Select | QItemSelectionModel::Toggle))
+      selection_ = range;
+    else if (command & QItemSelectionModel::Clear)
+      selection_ = {};
+    else
+      return;
+    ++syncing_;
+    ShowState();
+    --syncing_;
+  }
+
+  // A drag that leaves the viewport goes on over the rows beyond it, as it did with every row in
+  // the view: the window holds the row under the mouse until the event is done.
+  QModelIndex indexAt(const QPoint& point) const override {
+    if (!model_) return QTableView::indexAt(point);
+    const GridCell cell = CellAt(point);
+    if (cell.row < 0 || cell.col < 0) return {};
+    const_cast<StringGridView*>(this)->BringIntoWindow(cell.row);
+    return IndexOf(cell.row, cell.col);
+  }
+
+  void selectAll() override {
+    const SelectionMode mode = selectionMode();
+    if (mode == SingleSelection || mode == NoSelection || !model_) return;
+    if (model_->BodyRows() == 0 || model_->columnCount() == 0) return;
+    selection_ = {0, 0, model_->BodyRows() - 1, model_->columnCount() - 1};
+    ++syncing_;
+    ShowState();
+    --syncing_;
+  }
+
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    if (!syncing_ && model_) current_ = CellOf(current);
+    QTableView::currentChanged(current, previous);
+  }
+
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
+    if (!syncing_ && model_) TakeSelection();
+    QTableView::selectionChanged(selected, deselected);
+  }
+
+  void focusInEvent(QFocusEvent* event) override {
+    inFocusIn_ = current_.row >= 0;
+    QTableView::focusInEvent(event);
+    inFocusIn_ = false;
+  }
+
+  // After moving the cursor the window may hold the cell moved to rather than the rows on view;
+  // it goes back once the event that moved the cursor is done.
+  bool event(QEvent* event) override {
+    ++eventDepth_;
+    const bool done = QTableView::event(event);
+    --eventDepth_;
+    if (displaced_ && !syncing_ && eventDepth_ == 0) SyncWindow();
+    return done;
+  }
+
+  bool viewportEvent(QEvent* event) override {
+    ++eventDepth_;
+    const bool done = QTableView::viewportEvent(event);
+    --eventDepth_;
+    if (displaced_ && !syncing_ && eventDepth_ == 0) SyncWindow();
+    return done;
   }
 
  private:
-  void AlignTopRow() {
-    QHeaderView* rows = verticalHeader();
-    const int top = verticalScrollBar()->value();
-    if (verticalScrollMode() != ScrollPerItem || top < 0 || top >= rows->count()) return;
-    const int offset = rows->sectionPosition(rows->logicalIndex(top));
-    if (rows->offset() == offset) return;
-    rows->setOffset(offset);
-    viewport()->update();
+  static constexpr int kSpareRows = 64;
+
+  struct Range {
+    int top = 0, left = 0, bottom = -1, right = -1;
+    bool Empty() const { return bottom < top || right < left; }
+  };
+
+  int RowHeight() const { return std::max(verticalHeader()->defaultSectionSize(), 1); }
+
+  // The viewport's y of a row, and the row at a viewport's y (-1 outside the rows), as the view
+  // had them with every row: the top row at 0, whatever the window holds for the moment.
+  int RowY(int row) const {
+    const long long y = static_cast<long long>(row - top_) * RowHeight();
+    return static_cast<int>(std::clamp<long long>(y, INT_MIN / 2, INT_MAX / 2));
   }
+  int RowAtY(long long y) const {
+    const long long h = RowHeight();
+    const long long row = top_ + (y >= 0 ? y / h : -((-y + h - 1) / h));
+    return row >= 0 && row < model_->BodyRows() ? static_cast<int>(row) : -1;
+  }
+  GridCell CellAt(const QPoint& point) const {
+    const int row = RowAtY(point.y());
+    return {row, row < 0 ? -1 : horizontalHeader()->logicalIndexAt(point.x())};
+  }
+
+  // Range and page step in rows as Qt's per-item scrolling sets them for all the rows.
+  void SetScrollRange(int top) {
+    const int rows = model_->BodyRows(), h = RowHeight();
+    QSize size = viewport()->size();
+    const QSize most = maximumViewportSize();
+    if (most.width() >= horizontalHeader()->length() && most.height() >= static_cast<long long>(rows) * h)
+      size = most;
+    const int fit = std::max(std::min(rows, size.height() / h), 1);
+    QScrollBar* bar = verticalScrollBar();
+    ++syncing_;
+    bar->setRange(0, rows - fit);
+    bar->setPageStep(fit);
+    bar->setSingleStep(1);
+    bar->setValue(top);
+    --syncing_;
+    top_ = bar->value();
+    if (!displaced_) SyncWindow();
+  }
+
+  // The rows Qt works on next must be in the window; the window goes back to the rows on view
+  // before anything is painted.
+  void BringIntoWindow(int row) {
+    if (model_->InWindow(row)) return;
+    displaced_ = true;
+    ++syncing_;
+    model_->PlaceWindow(row - model_->WindowRows() / 2);
+    ShowState();  // Qt compares the cell it is given with the current one
+    --syncing_;
+  }
+
+  // The window holds the row above the top one, the rows on view and two below (so that the rows
+  // on view are never the header's first or last section, unless they are the list's), moved only
+  // when they leave it, then with as many spare rows above them as below; the header's offset on
+  // the top row; the state shown.
+  void SyncWindow(bool showState = false) {
+    ++syncing_;
+    const int first = top_ - 1, span = viewport()->height() / RowHeight() + 4;
+    const int top = model_->WindowTop(), rows = model_->WindowRows();
+    bool moved = false;
+    if (first < top || first + span > top + rows)
+      moved = model_->PlaceWindow(first - std::max(rows - span, 0) / 2);
+    const int offset = (top_ - model_->WindowTop()) * RowHeight();
+    if (moved || verticalHeader()->offset() != offset) {
+      verticalHeader()->setOffset(offset);
+      viewport()->update();
+    }
+    if (moved || showState || displaced_) ShowState();
+    displaced_ = false;
+    --syncing_;
+  }
+
+  void ShowState() {
+    QItemSelectionModel* selection = selectionModel();
+    const QModelIndex current = current_.row >= 0 ? IndexOf(current_.row, current_.col) : QModelIndex();
+    if (selection->currentIndex() != current)
+      selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    QItemSelection shown;
+    const int top = std::max(selection_.top, model_->WindowTop());
+    const int bottom = std::min(selection_.bottom, model_->WindowTop() + model_->WindowRows() - 1);
+    const int right = std::min(selection_.right, model_->columnCount() - 1);
+    if (!selection_.Empty() && top <= bottom && selection_.left <= right)
+      shown.select(model_->index(top - model_->WindowTop(), selection_.left),
+                   model_->index(bottom - model_->WindowTop(), right));
+    if (selection->selection() != shown) selection->select(shown, QItemSelectionModel::ClearAndSelect);
+  }
+
+  // A selection Qt made itself, within the window (a click, a key without Shift).
+  void TakeSelection() {
+    const QItemSelection shown = selectionModel()->selection();
+    if (shown.isEmpty()) {
+      selection_ = {};
+      return;
+    }
+    Range range{INT_MAX, INT_MAX, -1, -1};
+    for (const QItemSelectionRange& part : shown) {
+      range.top = std::min(range.top, part.top());
+      range.left = std::min(range.left, part.left());
+      range.bottom = std::max(range.bottom, part.bottom());
+      range.right = std::max(range.right, part.right());
+    }
+    range.top += model_->WindowTop();
+    range.bottom += model_->WindowTop();
+    selection_ = range;
+  }
+
+  void ScrollToRow(int row, ScrollHint hint) {
+    // Qt's per-item rules, in list rows.
+    const int h = RowHeight(), height = viewport()->height();
+    const long long y = static_cast<long long>(row - top_) * h;
+    if (y < 0 || h > height) {
+      if (hint == EnsureVisible) hint = PositionAtTop;
+    } else if (y + h > height) {
+      if (hint == EnsureVisible) hint = PositionAtBottom;
+    }
+    if (hint == EnsureVisible) return;
+    int top = row;
+    if (hint == PositionAtBottom || hint == PositionAtCenter) {
+      const int space = hint == PositionAtCenter ? height / 2 : height;
+      top -= std::min(row, space >= h ? space / h - 1 : 0);
+    }
+    verticalScrollBar()->setValue(top);
+  }
+
+  StringGridModel* model_ = nullptr;
+  int top_ = 0;  // the first body row on view, the scroll bar's value
+  GridCell current_;
+  mutable std::optional<GridCell> anchor_;
+  Range selection_;
+  int syncing_ = 0;         // > 0 while the view is brought in line with the state kept here
+  bool displaced_ = false;  // the window holds a cell Qt is moving to, not the rows on view
+  int eventDepth_ = 0;
+  bool inFocusIn_ = false;
 };
 
+namespace {
 // A header whose thickness the grid fixes. The view asks for the header's size hint each time it
 // lays itself out, and Qt's hint measures the texts of up to two hundred sections (shaping each),
 // only for the fixed thickness to win over it; here a fixed thickness is the hint.
@@ -247,7 +663,7 @@ class FixedThicknessHeader : public QHeaderView {
 }  // namespace
 
 TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent), fixedColor_(QColor(0xF0, 0xF0, 0xF0)) {
-  view_ = new WholeRowTableView(this);
+  view_ = new StringGridView(this);
   view_->setHorizontalHeader(new FixedThicknessHeader(Qt::Horizontal, view_));
   view_->setVerticalHeader(new FixedThicknessHeader(Qt::Vertical, view_));
   model_ = new StringGridModel([this] {
@@ -255,7 +671,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent), fixedColor_(QColor(
         this, [this] { BringViewUpToDate(); }, Qt::QueuedConnection);
   });
   model_->setParent(view_);
-  view_->setModel(model_);
+  view_->SetGridModel(model_);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -290,7 +706,8 @@ TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent), fixedColor_(QColor(
   // A click on the cell that already is the current one moves nothing, yet it is a click.
   view_->viewport()->installEventFilter(this);
   connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-    if (index == currentAtPress_) emit Click();
+    const StringGridView::GridCell cell = view_->CellOf(index);
+    if (cell.row == currentAtPress_.first && cell.col == currentAtPress_.second) emit Click();
   });
 
   // The top-left fixed cell sits where the view keeps its corner button; it is painted as a cell.
@@ -307,6 +724,8 @@ TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent), fixedColor_(QColor(
 }
 
 TStringGrid::~TStringGrid() = default;
+
+QTableView* TStringGrid::View() const { return view_; }
 
 QString TStringGrid::Cell(int col, int row) const { return model_->Cell(col, row); }
 void TStringGrid::SetCell(int col, int row, const QString& text) { model_->SetCell(col, row, text); }
@@ -375,22 +794,25 @@ void TStringGrid::SetDefaultRowHeight(int height) {
 }
 
 int TStringGrid::Row() const {
-  const QModelIndex current = view_->currentIndex();
-  return (current.isValid() ? current.row() : 0) + model_->PublishedFixedRows();
+  const StringGridView::GridCell current = view_->Current();
+  return (current.row >= 0 ? current.row : 0) + model_->PublishedFixedRows();
 }
 
 int TStringGrid::Col() const {
-  const QModelIndex current = view_->currentIndex();
-  return (current.isValid() ? current.column() : 0) + model_->PublishedFixedCols();
+  const StringGridView::GridCell current = view_->Current();
+  return (current.row >= 0 ? current.col : 0) + model_->PublishedFixedCols();
+}
+
+QModelIndex TStringGrid::ViewIndex(int col, int row) const {
+  return view_->IndexOf(row - model_->PublishedFixedRows(), col - model_->PublishedFixedCols());
 }
 
 void TStringGrid::SetRow(int row) {
   BringViewUpToDate();
-  const QModelIndex target =
-      model_->index(row - model_->PublishedFixedRows(), Col() - model_->PublishedFixedCols());
-  if (!target.isValid()) return;
+  const int bodyRow = row - model_->PublishedFixedRows(), col = Col() - model_->PublishedFixedCols();
+  if (bodyRow < 0 || bodyRow >= model_->BodyRows() || col < 0 || col >= model_->columnCount()) return;
   programmatic_ = true;
-  view_->setCurrentIndex(target);
+  view_->SetCurrentCell(bodyRow, col);
   programmatic_ = false;
 }
 
@@ -418,7 +840,10 @@ void TStringGrid::Repaint() {
 void TStringGrid::BringViewUpToDate() {
   if (!model_->PublishPending()) return;
   programmatic_ = true;
-  const bool reset = model_->Publish();
+  const int rowsBefore = model_->BodyRows();
+  bool reset = false;
+  view_->Quietly([&] { reset = model_->Publish(); });
+  view_->Published(rowsBefore, reset);
   programmatic_ = false;
   if (reset) ApplyGeometry();
   if (corner_) corner_->update();
@@ -460,12 +885,12 @@ void TStringGrid::ApplyFixedStyle() {
 }
 
 void TStringGrid::OnCurrentChanged() {
-  if (!programmatic_) emit Click();
+  if (!programmatic_ && !view_->Syncing()) emit Click();
 }
 
 bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
   if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress)
-    currentAtPress_ = view_->currentIndex();
+    currentAtPress_ = {view_->Current().row, view_->Current().col};
   if (watched == corner_ && event->type() == QEvent::Paint) {
     QPainter painter(corner_);
     QStyleOptionHeader option;

@@ -4,14 +4,16 @@
 // (GridRows); the view asks only for the cells it shows, so a grid of a million rows fills and
 // scrolls at once and takes little more memory than its texts.
 #include <QColor>
-#include <QPersistentModelIndex>
+#include <QModelIndex>
 #include <QString>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 class GridRows;
 class QTableView;
 class StringGridModel;
+class StringGridView;
 
 class TStringGrid : public QWidget {
   Q_OBJECT
@@ -75,7 +77,10 @@ class TStringGrid : public QWidget {
   // Brings the view up to date and paints it now, not at the next turn of the event loop.
   void Repaint();
 
-  QTableView* View() const { return view_; }
+  QTableView* View() const;
+  // The view's index of a cell; invalid when the view does not hold the cell's row (it holds the
+  // rows on view and a few more) or the cell is a fixed one.
+  QModelIndex ViewIndex(int col, int row) const;
 
  signals:
   // The user clicked a cell or moved the current cell with the keyboard.
@@ -89,12 +94,12 @@ class TStringGrid : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   StringGridModel* model_ = nullptr;  // owned by the view
-  QTableView* view_ = nullptr;
+  StringGridView* view_ = nullptr;
   QWidget* corner_ = nullptr;
   QColor fixedColor_;
   int defaultColWidth_ = 64;
   int defaultRowHeight_ = 24;
   std::vector<int> colWidths_;
   bool programmatic_ = false;
-  QPersistentModelIndex currentAtPress_;
+  std::pair<int, int> currentAtPress_{-1, 0};  // body row and view column
 };

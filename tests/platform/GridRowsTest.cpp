@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <random>
@@ -181,9 +182,14 @@ TEST(StringGridBulkRows, TakenRowsShowAndEditLikeCellsSetOneByOne) {
   grid.SetCell(2, 500, QString());
   grid.SetCell(1, 1000, QStringLiteral("edited"));
   QCoreApplication::processEvents();
-  EXPECT_EQ(model->rowCount(), 1000);
-  EXPECT_EQ(model->data(model->index(999, 0)).toString(), QStringLiteral("edited"));
-  EXPECT_EQ(model->headerData(499, Qt::Vertical).toString(), QStringLiteral("500"));
+  // The view holds the rows on view and a few more; its scroll bar spans all the rows.
+  grid.Repaint();
+  QScrollBar* bar = grid.View()->verticalScrollBar();
+  EXPECT_EQ(bar->maximum() + bar->pageStep(), 1000);
+  grid.SetTopRow(1000);
+  EXPECT_EQ(model->data(grid.ViewIndex(1, 1000)).toString(), QStringLiteral("edited"));
+  grid.SetTopRow(500);
+  EXPECT_EQ(model->headerData(grid.ViewIndex(1, 500).row(), Qt::Vertical).toString(), QStringLiteral("500"));
   EXPECT_EQ(grid.Cell(2, 500), QString());
   EXPECT_EQ(grid.Cell(0, 0), QStringLiteral("NO"));
   EXPECT_FALSE(changed.isEmpty());

@@ -21,14 +21,17 @@ class StringGridTest : public ::testing::Test {
   // Lets the view catch up with the grid, as the event loop does between the program's handlers.
   static void Settle() { QCoreApplication::processEvents(); }
 
-  // What the view shows at a grid cell: the body, the two headers or the corner.
-  static QString Shown(const TStringGrid& grid, int col, int row) {
+  // What the view shows at a grid cell: the body, the two headers or the corner. The view holds
+  // the rows on view and a few more: a row it does not hold is scrolled to first.
+  static QString Shown(TStringGrid& grid, int col, int row) {
     QAbstractItemModel* model = grid.View()->model();
     const int fr = grid.FixedRows(), fc = grid.FixedCols();
     if (row < fr && col < fc) return grid.Cell(col, row);  // the corner paints the cell itself
     if (row < fr) return model->headerData(col - fc, Qt::Horizontal).toString();
-    if (col < fc) return model->headerData(row - fr, Qt::Vertical).toString();
-    return model->data(model->index(row - fr, col - fc)).toString();
+    if (!grid.ViewIndex(grid.ColCount() - 1, row).isValid()) grid.SetTopRow(row);
+    const QModelIndex index = grid.ViewIndex(std::max(col, fc), row);
+    if (col < fc) return model->headerData(index.row(), Qt::Vertical).toString();
+    return model->data(index).toString();
   }
 
   // A grid shown on screen with room for a known number of rows, and `spare` pixels more.
@@ -142,7 +145,10 @@ TEST_F(StringGridTest, FillingManyRowsReachesTheViewInOneBatch) {
   Settle();
   EXPECT_EQ(inserted.count(), 1);
   EXPECT_LE(changed.count(), 1);
-  EXPECT_EQ(model->rowCount(), 5000);
+  // The view holds a window of the rows; its scroll bar spans all of them.
+  QScrollBar* bar = grid.View()->verticalScrollBar();
+  grid.Repaint();
+  EXPECT_EQ(bar->maximum() + bar->pageStep(), 5000);
   EXPECT_EQ(Shown(grid, 6, 5000), QStringLiteral("50006"));
   EXPECT_EQ(Shown(grid, 0, 2500), QStringLiteral("25000"));
 }
@@ -161,8 +167,8 @@ TEST_F(StringGridTest, HundredThousandRowsFillAndScrollToTheEnd) {
   grid.Repaint();
   QTableView* view = grid.View();
   const int lastOnView = view->rowAt(view->viewport()->height() - 1);
-  EXPECT_EQ(lastOnView, 99999);
-  EXPECT_EQ(Shown(grid, 3, lastOnView + 1), QStringLiteral("100000"));
+  EXPECT_EQ(lastOnView, grid.ViewIndex(3, 100000).row());
+  EXPECT_EQ(Shown(grid, 3, 100000), QStringLiteral("100000"));
 }
 
 // The real-time list and the memory-test log: after each new row the last rows are on view.
