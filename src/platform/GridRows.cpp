@@ -56,9 +56,6 @@ const char* GetNumber(const char* in, uint64_t& value) {
   }
 }
 
-// A narrow cell of up to this many characters has a header of at most two bytes.
-constexpr size_t kShortCell = 64;
-
 // Letting go of this much at once gives memory back to the system.
 constexpr size_t kLargeRelease = 8 * 1024 * 1024;
 
@@ -106,32 +103,24 @@ void GridRowText::Grow(size_t n) { bytes_.resize(std::max(2 * bytes_.size(), siz
 void GridRowText::Add(QStringView text) {
   const auto length = static_cast<size_t>(text.size());
   const char16_t* units = text.utf16();
-  if (length <= kShortCell) {
-    // Tables build many rows of short cells, nearly all of them narrow: the characters are written
-    // as bytes straight away, and only a cell that turns out wide is written again.
-    char* const cell = Room(2 + length);
-    char* const p = PutNumber(cell, static_cast<uint64_t>(length) << 1);
-    char16_t all = 0;
-    for (size_t i = 0; i < length; ++i) {
-      all |= units[i];
-      p[i] = static_cast<char>(units[i]);
-    }
-    if (all < 0x100) {
-      size_ += static_cast<size_t>(p - cell) + length;
-      CellAdded(length == 0);
-      return;
-    }
+  // Nearly every cell is narrow: its characters are written as bytes straight away, and only a
+  // cell that turns out wide is written again, as UTF-16, over them.
+  const uint64_t header = static_cast<uint64_t>(length) << 1;
+  char* cell = Room(kMaxNumberSize + length);
+  char* p = PutNumber(cell, header);
+  char16_t all = 0;
+  for (size_t i = 0; i < length; ++i) {
+    all |= units[i];
+    p[i] = static_cast<char>(units[i]);
   }
-  const bool narrow = std::all_of(units, units + length, [](char16_t u) { return u < 0x100; });
-  const uint64_t header = (static_cast<uint64_t>(length) << 1) | (narrow ? 0 : 1);
-  char* const cell = Room(NumberSize(header) + CellBytes(header));
-  char* const p = PutNumber(cell, header);
-  if (narrow) {
-    for (size_t i = 0; i < length; ++i) p[i] = static_cast<char>(units[i]);
-  } else {
-    std::memcpy(p, units, 2 * length);
+  size_t bytes = length;
+  if (all >= 0x100) {
+    bytes = 2 * length;
+    cell = Room(kMaxNumberSize + bytes);
+    p = PutNumber(cell, header | 1);
+    std::memcpy(p, units, bytes);
   }
-  size_ += static_cast<size_t>(p - cell) + CellBytes(header);
+  size_ += static_cast<size_t>(p - cell) + bytes;
   CellAdded(length == 0);
 }
 

@@ -281,9 +281,8 @@ class StringGridView : public QTableView {
   // window's rows meanwhile is not taken for the user's doing (Published() follows).
   template <class Change>
   void Quietly(Change&& change) {
-    ++syncing_;
+    const SyncScope quiet(syncing_);
     change();
-    --syncing_;
   }
   GridCell Current() const { return current_; }
   GridCell CellOf(const QModelIndex& index) const {
@@ -333,9 +332,10 @@ class StringGridView : public QTableView {
     // scroll by some pages before the window has to move.
     model_->SetWindowCap(std::max(height() / RowHeight() + 3, 0) + 2 * kSpareRows);
     const int top = top_;
-    ++syncing_;
-    QTableView::updateGeometries();
-    --syncing_;
+    {
+      const SyncScope quiet(syncing_);
+      QTableView::updateGeometries();
+    }
     SetScrollRange(top);
   }
 
@@ -352,11 +352,10 @@ class StringGridView : public QTableView {
     ScrollToRow(cell.row, hint);
     SyncWindow();
     // Qt's own scrolling for the columns; the row is on view by now.
-    ++syncing_;
+    const SyncScope quiet(syncing_);
     QTableView::scrollTo(IndexOf(cell.row, cell.col),
                          hint == PositionAtCenter ? PositionAtCenter : EnsureVisible);
     verticalScrollBar()->setValue(top_);
-    --syncing_;
   }
 
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
@@ -445,9 +444,8 @@ class StringGridView : public QTableView {
       selection_ = {};
     else
       return;
-    ++syncing_;
+    const SyncScope quiet(syncing_);
     ShowState();
-    --syncing_;
   }
 
   // A drag that leaves the viewport goes on over the rows beyond it, as it did with every row in
@@ -465,9 +463,8 @@ class StringGridView : public QTableView {
     if (mode == SingleSelection || mode == NoSelection || !model_) return;
     if (model_->BodyRows() == 0 || model_->columnCount() == 0) return;
     selection_ = {0, 0, model_->BodyRows() - 1, model_->columnCount() - 1};
-    ++syncing_;
+    const SyncScope quiet(syncing_);
     ShowState();
-    --syncing_;
   }
 
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
@@ -489,23 +486,39 @@ class StringGridView : public QTableView {
   // After moving the cursor the window may hold the cell moved to rather than the rows on view;
   // it goes back once the event that moved the cursor is done.
   bool event(QEvent* event) override {
-    ++eventDepth_;
-    const bool done = QTableView::event(event);
-    --eventDepth_;
-    if (displaced_ && !syncing_ && eventDepth_ == 0) SyncWindow();
-    return done;
+    return Handling([&] { return QTableView::event(event); });
   }
 
   bool viewportEvent(QEvent* event) override {
-    ++eventDepth_;
-    const bool done = QTableView::viewportEvent(event);
-    --eventDepth_;
-    if (displaced_ && !syncing_ && eventDepth_ == 0) SyncWindow();
-    return done;
+    return Handling([&] { return QTableView::viewportEvent(event); });
   }
 
  private:
   static constexpr int kSpareRows = 64;
+
+  // While one lives, the view is brought in line with the state kept here: what Qt then does to
+  // the current cell, the selection and the scroll bar is not the user's doing.
+  class SyncScope {
+   public:
+    explicit SyncScope(int& depth) : depth_(depth) { ++depth_; }
+    ~SyncScope() { --depth_; }
+    SyncScope(const SyncScope&) = delete;
+    SyncScope& operator=(const SyncScope&) = delete;
+
+   private:
+    int& depth_;
+  };
+
+  // Handles an event; once the outermost one is done, a window moved for the cursor goes back to
+  // the rows on view.
+  template <class Handler>
+  bool Handling(Handler&& handle) {
+    ++eventDepth_;
+    const bool done = handle();
+    --eventDepth_;
+    if (displaced_ && !syncing_ && eventDepth_ == 0) SyncWindow();
+    return done;
+  }
 
   struct Range {
     int top = 0, left = 0, bottom = -1, right = -1;
@@ -539,12 +552,13 @@ class StringGridView : public QTableView {
       size = most;
     const int fit = std::max(std::min(rows, size.height() / h), 1);
     QScrollBar* bar = verticalScrollBar();
-    ++syncing_;
-    bar->setRange(0, rows - fit);
-    bar->setPageStep(fit);
-    bar->setSingleStep(1);
-    bar->setValue(top);
-    --syncing_;
+    {
+      const SyncScope quiet(syncing_);
+      bar->setRange(0, rows - fit);
+      bar->setPageStep(fit);
+      bar->setSingleStep(1);
+      bar->setValue(top);
+    }
     top_ = bar->value();
     if (!displaced_) SyncWindow();
   }
@@ -554,10 +568,9 @@ class StringGridView : public QTableView {
   void BringIntoWindow(int row) {
     if (model_->InWindow(row)) return;
     displaced_ = true;
-    ++syncing_;
+    const SyncScope quiet(syncing_);
     model_->PlaceWindow(row - model_->WindowRows() / 2);
     ShowState();  // Qt compares the cell it is given with the current one
-    --syncing_;
   }
 
   // The window holds the row above the top one, the rows on view and two below (so that the rows
@@ -565,7 +578,7 @@ class StringGridView : public QTableView {
   // when they leave it, then with as many spare rows above them as below; the header's offset on
   // the top row; the state shown.
   void SyncWindow(bool showState = false) {
-    ++syncing_;
+    const SyncScope quiet(syncing_);
     const int first = top_ - 1, span = viewport()->height() / RowHeight() + 4;
     const int top = model_->WindowTop(), rows = model_->WindowRows();
     bool moved = false;
@@ -578,7 +591,6 @@ class StringGridView : public QTableView {
     }
     if (moved || showState || displaced_) ShowState();
     displaced_ = false;
-    --syncing_;
   }
 
   void ShowState() {
