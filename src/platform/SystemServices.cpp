@@ -51,13 +51,6 @@ bool OpenWithAssociatedProgram(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 
-bool IsReadOnlyFile(const QString& path) {
-  const QFileInfo file(path);
-  if (!file.exists()) return false;
-  constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-  return !(file.permissions() & anyWrite) || !file.isWritable();
-}
-
 bool OpenFileForReading(QFile& file, QString* error) {
   // O_NONBLOCK lets the open of a pipe come back at once; the type is then read from what was
   // opened, so nothing can slip in between a look at the name and the open.
@@ -89,10 +82,9 @@ QString CreateFailureMessage(const QString& fileName, const QString& reason) {
 bool OpenForWriting(AtomicFileWriter& file, QString* failure) {
   if (file.Open()) return true;
   // The writer refuses a read-only file too; the user is told it in the words a graph file uses.
-  const bool readOnly = IsReadOnlyFile(file.FileName());
   if (failure)
-    *failure = CreateFailureMessage(file.FileName(),
-                                    readOnly ? QStringLiteral("Access denied") : file.ErrorString());
+    *failure = CreateFailureMessage(
+        file.FileName(), file.RefusedAsReadOnly() ? QStringLiteral("Access denied") : file.ErrorString());
   return false;
 }
 

@@ -22,10 +22,6 @@ QString ProgramFilePath();
 // nothing could be started for it.
 bool OpenWithAssociatedProgram(const QString& path);
 
-// A file the user made read-only: no write permission for anybody (which holds even for the
-// superuser), or none for us. False for a path that does not exist.
-bool IsReadOnlyFile(const QString& path);
-
 // Opens `file`, which holds its name, for reading when the name stands for a regular file. A pipe,
 // a device or a folder fails at once: opening a pipe would wait for a writer for ever. `error`
 // gets the system's words for a failure.

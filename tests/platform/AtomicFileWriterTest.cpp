@@ -49,7 +49,7 @@ class FileSystemWithout {
  public:
   FileSystemWithout(bool unnamedFiles, bool reserving) : saved_(AtomicFileWriter::SystemCalls()) {
     AtomicFileWriter::FileSystemCalls& calls = AtomicFileWriter::SystemCalls();
-    if (unnamedFiles) calls.OpenUnnamed = [](const char*, int, mode_t) { return errno = EOPNOTSUPP, -1; };
+    if (unnamedFiles) calls.OpenUnnamed = [](int, int, mode_t) { return errno = EOPNOTSUPP, -1; };
     if (reserving) calls.Fallocate = [](int, int, off_t, off_t) { return errno = EOPNOTSUPP, -1; };
   }
   ~FileSystemWithout() { AtomicFileWriter::SystemCalls() = saved_; }
@@ -319,7 +319,7 @@ TEST(AtomicFileWriter, LeavesNothingBehindAndTakesEveryNameTheSystemTakes) {
       ASSERT_TRUE(WIFSIGNALED(status));
     }
     EXPECT_EQ(ReadBytes(target), kOld);
-    EXPECT_EQ(FilesIn(dir.path()).size(), unnamedFiles ? 1 : 2)
+    EXPECT_EQ(FilesIn(dir.path()).size(), unnamedFiles ? 1 : 3)
         << FilesIn(dir.path()).join(' ').toStdString();
     AtomicFileWriter file(target);
     ASSERT_TRUE(file.Open() && file.Write(NewBytes(9)) && file.Commit());
