@@ -187,6 +187,39 @@ TEST_F(ChartTest, ThinnedCurvesDrawThePixelsOfTheFullCurves) {
        ltDash},
       {"thick, beyond the range", [&](double l, double w) { return walk(3000, l, w, 8, -60, 160, 6); },
        ltThickSolid},
+      // Wide lines are drawn a few pixel columns at a time: lines across the edges of the graph
+      // area and of those columns, back and forth over them, and some hundred apart.
+      {"medium, 16,000 points across the edges",
+       [&](double l, double w) { return walk(16000, l, w, 3, -40, 140, 7); }, ltMediumSolid},
+      {"thick, 16,000 points across the edges",
+       [&](double l, double w) { return walk(16000, l, w, 3, -40, 140, 8); }, ltThickSolid},
+      {"thick, with gaps",
+       [&](double l, double w) {
+         Points points = walk(16000, l, w, 3, -20, 120, 9);
+         for (int p = 0; p < 16000; ++p)
+           if (p % 300 == 0 || (p / 900) % 4 == 2) points[static_cast<size_t>(p)].y = kGap;
+         return points;
+       },
+       ltThickSolid},
+      {"thick, back and forth across the graph",
+       [](double left, double width) {
+         Points points;
+         for (int i = 0; i < 6000; ++i)
+           points.push_back({left + width * (0.5 + 0.55 * std::sin(i / 97.0)),
+                             static_cast<float>(50 + 70 * std::sin(i / 13.0) + (i * 7919 % 11))});
+         return points;
+       },
+       ltThickSolid},
+      {"medium, long steep lines",
+       fromFunction(600, [](int p) { return p % 2 ? 130.0f - p % 7 : -30.0f + p % 5; }), ltMediumSolid},
+      {"medium, a few long lines", fromFunction(12, [](int p) { return p % 3 ? 20.0f + 7 * p : 110.0f; }),
+       ltMediumSolid},
+      {"thick, zoomed in", [&](double l, double w) { return walk(16000, l, w, 4, -20, 120, 10); },
+       ltThickSolid, sgLine, QRectF(100, 30, 40, 40)},
+      {"dashed, 16,000 points across the edges",
+       [&](double l, double w) { return walk(16000, l, w, 3, -40, 140, 11); }, ltDash},
+      {"dotted, 16,000 points across the edges",
+       [&](double l, double w) { return walk(16000, l, w, 3, -40, 140, 12); }, ltDot},
       {"a spline through sparse points beyond the range",
        fromFunction(40, [](int p) { return p % 3 ? 20.0f + 3 * p : 130.0f; }), ltThinSolid, sgSpline},
   };
