@@ -273,6 +273,35 @@ TEST_F(ChartTest, ThinnedCurvesDrawThePixelsOfTheFullCurves) {
   }
 }
 
+// A chart asks a window for the room a chart with the default look takes, in its own margins,
+// from the moment it is made to when it shows its data: what it shows does not move a window's
+// split, nor does a window smaller than a data-laden chart grow to fit it.
+TEST_F(ChartTest, AsksForTheRoomOfADefaultChartWhateverItShows) {
+  PESGraph fresh;
+  EXPECT_EQ(fresh.sizeHint(), QSize(258, 248));
+  EXPECT_EQ(fresh.minimumSizeHint(), QSize(258, 248));
+  // The program's set-up narrows the right margin.
+  ConfigureChart(settings, fresh, 3, 100, kT0, At(3600), -10, 50);
+  EXPECT_EQ(fresh.sizeHint(), QSize(256, 248));
+  EXPECT_EQ(fresh.minimumSizeHint(), QSize(256, 248));
+  for (int p = 0; p < 100; ++p) {
+    ASSERT_TRUE(fresh.SetXDataII(0, p, At(36.0 * p)));
+    ASSERT_TRUE(fresh.SetYData(0, p, 20.0f + p % 7));
+  }
+  fresh.SetMainTitle(QStringLiteral("A title that is wider than the chart's least width"));
+  RedrawChart(fresh);
+  fresh.show();
+  EXPECT_EQ(fresh.sizeHint(), QSize(256, 248));
+  EXPECT_EQ(fresh.minimumSizeHint(), QSize(256, 248));
+  // Zoomed in, the scroll bars it shows are added.
+  fresh.ZoomIn(QRectF(QPointF(At(600), 10), QPointF(At(1200), 30)));
+  QScrollBar* vertical = fresh.findChild<QScrollBar*>(QStringLiteral("VertZoomScroll"));
+  QScrollBar* horizontal = fresh.findChild<QScrollBar*>(QStringLiteral("HorzZoomScroll"));
+  ASSERT_TRUE(vertical && horizontal && vertical->isVisible() && horizontal->isVisible());
+  EXPECT_EQ(fresh.minimumSizeHint(),
+            QSize(256 + vertical->sizeHint().width(), 248 + horizontal->sizeHint().height()));
+}
+
 // The clipped run is the polygon the clipper makes of the whole run: runs that leave the clip
 // rectangle over each edge and corner, run along them, lie on them, or hold points that are no
 // numbers or infinite.
