@@ -104,20 +104,21 @@ constexpr int kJoinedGap = 8;
 void DrawInStrips(QPainter* painter, const QPolygonF& line, const QRectF& canvasRect) {
   const int n = line.size();
   const QPointF* p = line.constData();
-  const double left = std::floor(canvasRect.left()), right = std::ceil(canvasRect.right());
+  // The whole pixels the painter may draw on in the graph area. A segment whose stroke stays clear
+  // of them is in no strip: the stretches of a line beyond the top or bottom are left out too.
+  const QRectF area = painter->hasClipping() ? canvasRect & painter->clipBoundingRect() : canvasRect;
+  if (area.isEmpty()) return;
+  const double left = std::floor(area.left()), right = std::ceil(area.right());
+  const double top = std::floor(area.top()), bottom = std::ceil(area.bottom());
   const int columns = static_cast<int>(right - left);
   const int width = std::max(
       kMinStripWidth, static_cast<int>(std::ceil(static_cast<double>(columns) * kSegmentsPerStrip / n)));
-  if (columns <= 0 || width >= columns) {
+  if (width >= columns) {
     painter->drawPolyline(line);
     return;
   }
   const int strips = (columns + width - 1) / width;
   const double reach = StrokeReach(painter->pen());
-  // Nor does a segment whose stroke passes above or below what the painter may draw on: the
-  // stretches of a line beyond the top or bottom of the graph area are left out.
-  const QRectF bounds = painter->clipBoundingRect();
-  const double top = std::floor(bounds.top()), bottom = std::ceil(bounds.bottom());
   struct Stretch {
     int first, last;  // segments
   };

@@ -268,6 +268,16 @@ TEST_F(ChartTest, ThinnedCurvesDrawThePixelsOfTheFullCurves) {
     };
     ASSERT_EQ(thinned.size(), full.size());
     EXPECT_EQ(differing(thinned, full), 0);
+    // And where only a part of the graph area is painted again.
+    auto part = [&](bool thinned) {
+      for (QwtPlotItem* item : curves()) static_cast<SubsetCurve*>(item)->SetThinned(thinned);
+      QImage image(chart.size(), QImage::Format_RGB32);
+      image.fill(Qt::white);
+      chart.render(&image, QPoint(),
+                   QRegion(chart.width() / 3, chart.height() / 4, chart.width() / 3, chart.height() / 2));
+      return image;
+    };
+    EXPECT_EQ(differing(part(true), part(false)), 0);
     // And the case draws something to compare.
     EXPECT_GT(differing(full, none), 0);
   }
