@@ -131,6 +131,11 @@ class PESGraph : public QWidget {
   // sgInvalidateImage would.
   void DrawAddedPoint(int point);
   QwtPlot* Plot() const { return plot_; }
+  // The size of a chart with the component's default look, in this chart's margins and with the
+  // scroll bars it shows; its least size as well. What it shows and how its set-up dresses it (its
+  // scales' labels, its titles and fonts) leave the room a window gives it as it was.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
   // The text the cursor prompt shows at a canvas position (empty when prompting is off).
   QString CursorPrompt(const QPointF& canvasPos) const;
   // Plot coordinates of a chart X value (milliseconds on a date/time axis) and back.
@@ -162,6 +167,7 @@ class PESGraph : public QWidget {
   void PrintDialog();
 
   void ApplyLook();
+  void ApplyMargins();
   void ApplyScales();
   void ApplyCurves();
   void ApplyAnnotations();

@@ -192,7 +192,8 @@ PESGraph::PESGraph(QWidget* parent) : QWidget(parent) {
     if (child != canvas) child->installEventFilter(this);
   }
   // Built from the state when it is first drawn: the set-up or load that comes first would
-  // otherwise build it again at once.
+  // otherwise build it again at once. Its margins are there from the start, for its size hint.
+  ApplyMargins();
   state_.Property2905 = 1;
 }
 
@@ -224,6 +225,27 @@ std::vector<double> PESGraph::DataLayout() const {
           static_cast<double>(state_.PlottingMethod(0)),
           state_.NullDataValueY()};
 }
+
+QSize PESGraph::sizeHint() const {
+  // The plot of a chart built with the default look, measured once: the same for every chart.
+  static QSize defaultPlot;
+  static bool measuring = false;
+  if (!defaultPlot.isValid() && !measuring) {
+    measuring = true;
+    PESGraph chart;
+    chart.ResetImage();
+    defaultPlot = chart.plot_->sizeHint();
+    measuring = false;
+  }
+  const QMargins margins = layout()->contentsMargins();
+  QSize size = defaultPlot.expandedTo(QSize(0, 0)) +
+               QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+  if (!vertScroll_->isHidden()) size.rwidth() += vertScroll_->sizeHint().width();
+  if (!horzScroll_->isHidden()) size.rheight() += horzScroll_->sizeHint().height();
+  return size;
+}
+
+QSize PESGraph::minimumSizeHint() const { return sizeHint(); }
 
 void PESGraph::DrawAddedPoint(int point) {
   const kv527::chartdata::DrawnPoints drawn(state_);
@@ -360,8 +382,14 @@ void PESGraph::ApplyLook() {
   legendPalette.setColor(QPalette::Text, textColor);
   if (legend_->palette() != legendPalette) legend_->setPalette(legendPalette);
 
+  ApplyMargins();
+  update();
+}
+
+void PESGraph::ApplyMargins() {
   // Room around the chart: the border, then each side's adjustment in hundredths of a text line,
   // never so little that the outermost axis labels touch the border.
+  const double text = BaseTextPixels(state_);
   const int border = state_.BorderTypes() == sgNoBorder ? 0 : state_.BorderTypes() == sgDropShadow ? 5 : 3;
   auto adjusted = [&](int32_t hundredths) {
     const double px = 6 + text * std::clamp(hundredths, -1000, 1000) / 100.0;
@@ -369,7 +397,6 @@ void PESGraph::ApplyLook() {
   };
   layout()->setContentsMargins(adjusted(CHART_INT(ImageAdjustLeft)), adjusted(CHART_INT(ImageAdjustTop)),
                                adjusted(state_.ImageAdjustRight()), adjusted(CHART_INT(ImageAdjustBottom)));
-  update();
 }
 
 namespace {

@@ -3,9 +3,12 @@
 #include <qwt_clipper.h>
 #include <qwt_scale_map.h>
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 // The points of a series with their bounds, kept as points are added rather than found again.
@@ -54,6 +57,107 @@ QPainterPath SplineThrough(const QPolygonF& p) {
     path.cubicTo(p1 + (p2 - p0) / 6.0, p2 - (p3 - p1) / 6.0, p2);
   }
   return path;
+}
+
+// A pen that QPainter draws by filling the outline of the whole line: wider than one pixel on
+// the screen. The outline of a long line across the graph area costs the rasteriser far more than
+// its pixels need (each cell it finds is looked up along the whole row of the outline), so such a
+// line is drawn a few pixel columns at a time, with the very pixels of one drawing:
+//
+// A pixel's shade comes from the outline's edges in its own cell and from the rise and fall of
+// those to its left on its row. For each strip of columns, the stretches of the line whose
+// segments' strokes come near the strip are stroked together, with the painter clipped to the
+// strip. Inside the strip every edge of the whole outline is there as the whole line has it:
+// QPainter's stroker makes each segment's sides and each join from that segment and its
+// neighbours alone. What differs is where the whole outline goes on around the segments left out,
+// and the ends of the stretches that stand there now: each such difference is a closed loop around
+// segments (and their joins and ends) that stay clear of the strip, which winds around no point
+// of the strip, and so gives its pixels nothing.
+bool DrawnAsOutline(const QPainter& painter) {
+  const QPen& pen = painter.pen();
+  const QPaintEngine* engine = painter.paintEngine();
+  const QTransform& device = painter.deviceTransform();
+  // Whole pixel columns on the device for the strips, and one rasteriser whose cells are pixels.
+  return engine && engine->type() == QPaintEngine::Raster && !pen.isCosmetic() && pen.widthF() > 1 &&
+         pen.style() == Qt::SolidLine && painter.testRenderHint(QPainter::Antialiasing) &&
+         device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
+         device.dy() == std::floor(device.dy());
+}
+
+// How far the stroke reaches beyond its line on either side, and a little more: rounding to the
+// rasteriser's fixed point moves an edge by less than a 64th of a pixel.
+double StrokeReach(const QPen& pen) {
+  double factor = 1;
+  if (pen.capStyle() == Qt::SquareCap) factor = std::sqrt(2.0);
+  if (pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin)
+    factor = std::max(factor, pen.miterLimit());
+  return pen.widthF() / 2 * factor + 1.0 / 16;
+}
+
+// Segments a strip holds on average, so that a short or sparse line costs a few calls at most;
+// narrower strips keep the rows of cells shorter but stroke more segments twice.
+constexpr int kSegmentsPerStrip = 256;
+constexpr int kMinStripWidth = 16;
+// Stretches of one strip this few segments apart are joined: the segments between change nothing.
+constexpr int kJoinedGap = 8;
+
+void DrawInStrips(QPainter* painter, const QPolygonF& line, const QRectF& canvasRect) {
+  const int n = line.size();
+  const QPointF* p = line.constData();
+  // The whole pixels the painter may draw on in the graph area. A segment whose stroke stays clear
+  // of them is in no strip: the stretches of a line beyond the top or bottom are left out too.
+  const QRectF area = painter->hasClipping() ? canvasRect & painter->clipBoundingRect() : canvasRect;
+  if (area.isEmpty()) return;
+  const double left = std::floor(area.left()), right = std::ceil(area.right());
+  const double top = std::floor(area.top()), bottom = std::ceil(area.bottom());
+  const int columns = static_cast<int>(right - left);
+  const int width = std::max(
+      kMinStripWidth, static_cast<int>(std::ceil(static_cast<double>(columns) * kSegmentsPerStrip / n)));
+  if (width >= columns) {
+    painter->drawPolyline(line);
+    return;
+  }
+  const int strips = (columns + width - 1) / width;
+  const double reach = StrokeReach(painter->pen());
+  struct Stretch {
+    int first, last;  // segments
+  };
+  std::vector<std::vector<Stretch>> stretches(static_cast<size_t>(strips));
+  for (int i = 0; i + 1 < n; ++i) {
+    const double low = std::min(p[i].x(), p[i + 1].x()) - reach - left;
+    const double high = std::max(p[i].x(), p[i + 1].x()) + reach - left;
+    if (high < 0 || low >= columns || std::max(p[i].y(), p[i + 1].y()) + reach < top ||
+        std::min(p[i].y(), p[i + 1].y()) - reach > bottom)
+      continue;
+    const int from = std::max(0, static_cast<int>(std::floor(low / width)));
+    const int to = std::min(strips - 1, static_cast<int>(std::floor(high / width)));
+    for (int k = from; k <= to; ++k) {
+      std::vector<Stretch>& strip = stretches[static_cast<size_t>(k)];
+      if (!strip.empty() && strip.back().last + kJoinedGap >= i)
+        strip.back().last = i;
+      else
+        strip.push_back({i, i});
+    }
+  }
+  for (int k = 0; k < strips; ++k) {
+    const std::vector<Stretch>& strip = stretches[static_cast<size_t>(k)];
+    if (strip.empty()) continue;
+    painter->save();
+    painter->setClipRect(QRectF(left + k * width, top, width, bottom - top), Qt::IntersectClip);
+    // Segment i runs from point i to point i + 1. The stretches are stroked in one go: apart, each
+    // would lay its tint over the others where they cross.
+    if (strip.size() == 1) {
+      painter->drawPolyline(p + strip[0].first, strip[0].last - strip[0].first + 2);
+    } else {
+      QPainterPath path;
+      for (const Stretch& s : strip) {
+        path.moveTo(p[s.first]);
+        for (int i = s.first + 1; i <= s.last + 1; ++i) path.lineTo(p[i]);
+      }
+      painter->drawPath(path);
+    }
+    painter->restore();
+  }
 }
 }  // namespace
 
@@ -170,6 +274,8 @@ void SubsetCurve::DrawRun(QPainter* painter, const QPolygonF& run, const QRectF&
   if (spline_ && visible.size() * 4 <= clip.width() + 1 &&
       visible.size() * 4 <= visible.boundingRect().width()) {
     painter->drawPath(SplineThrough(visible));
+  } else if (thinned_ && DrawnAsOutline(*painter)) {
+    DrawInStrips(painter, visible, canvasRect);
   } else {
     painter->drawPolyline(visible);
   }

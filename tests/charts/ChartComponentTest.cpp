@@ -187,6 +187,39 @@ TEST_F(ChartTest, ThinnedCurvesDrawThePixelsOfTheFullCurves) {
        ltDash},
       {"thick, beyond the range", [&](double l, double w) { return walk(3000, l, w, 8, -60, 160, 6); },
        ltThickSolid},
+      // Wide lines are drawn a few pixel columns at a time: lines across the edges of the graph
+      // area and of those columns, back and forth over them, and some hundred apart.
+      {"medium, 16,000 points across the edges",
+       [&](double l, double w) { return walk(16000, l, w, 3, -40, 140, 7); }, ltMediumSolid},
+      {"thick, 16,000 points across the edges",
+       [&](double l, double w) { return walk(16000, l, w, 3, -40, 140, 8); }, ltThickSolid},
+      {"thick, with gaps",
+       [&](double l, double w) {
+         Points points = walk(16000, l, w, 3, -20, 120, 9);
+         for (int p = 0; p < 16000; ++p)
+           if (p % 300 == 0 || (p / 900) % 4 == 2) points[static_cast<size_t>(p)].y = kGap;
+         return points;
+       },
+       ltThickSolid},
+      {"thick, back and forth across the graph",
+       [](double left, double width) {
+         Points points;
+         for (int i = 0; i < 6000; ++i)
+           points.push_back({left + width * (0.5 + 0.55 * std::sin(i / 97.0)),
+                             static_cast<float>(50 + 70 * std::sin(i / 13.0) + (i * 7919 % 11))});
+         return points;
+       },
+       ltThickSolid},
+      {"medium, long steep lines",
+       fromFunction(600, [](int p) { return p % 2 ? 130.0f - p % 7 : -30.0f + p % 5; }), ltMediumSolid},
+      {"medium, a few long lines", fromFunction(12, [](int p) { return p % 3 ? 20.0f + 7 * p : 110.0f; }),
+       ltMediumSolid},
+      {"thick, zoomed in", [&](double l, double w) { return walk(16000, l, w, 4, -20, 120, 10); },
+       ltThickSolid, sgLine, QRectF(100, 30, 40, 40)},
+      {"dashed, 16,000 points across the edges",
+       [&](double l, double w) { return walk(16000, l, w, 3, -40, 140, 11); }, ltDash},
+      {"dotted, 16,000 points across the edges",
+       [&](double l, double w) { return walk(16000, l, w, 3, -40, 140, 12); }, ltDot},
       {"a spline through sparse points beyond the range",
        fromFunction(40, [](int p) { return p % 3 ? 20.0f + 3 * p : 130.0f; }), ltThinSolid, sgSpline},
   };
@@ -235,9 +268,48 @@ TEST_F(ChartTest, ThinnedCurvesDrawThePixelsOfTheFullCurves) {
     };
     ASSERT_EQ(thinned.size(), full.size());
     EXPECT_EQ(differing(thinned, full), 0);
+    // And where only a part of the graph area is painted again.
+    auto part = [&](bool thinned) {
+      for (QwtPlotItem* item : curves()) static_cast<SubsetCurve*>(item)->SetThinned(thinned);
+      QImage image(chart.size(), QImage::Format_RGB32);
+      image.fill(Qt::white);
+      chart.render(&image, QPoint(),
+                   QRegion(chart.width() / 3, chart.height() / 4, chart.width() / 3, chart.height() / 2));
+      return image;
+    };
+    EXPECT_EQ(differing(part(true), part(false)), 0);
     // And the case draws something to compare.
     EXPECT_GT(differing(full, none), 0);
   }
+}
+
+// A chart asks a window for the room a chart with the default look takes, in its own margins,
+// from the moment it is made to when it shows its data: what it shows does not move a window's
+// split, nor does a window smaller than a data-laden chart grow to fit it.
+TEST_F(ChartTest, AsksForTheRoomOfADefaultChartWhateverItShows) {
+  PESGraph fresh;
+  EXPECT_EQ(fresh.sizeHint(), QSize(258, 248));
+  EXPECT_EQ(fresh.minimumSizeHint(), QSize(258, 248));
+  // The program's set-up narrows the right margin.
+  ConfigureChart(settings, fresh, 3, 100, kT0, At(3600), -10, 50);
+  EXPECT_EQ(fresh.sizeHint(), QSize(256, 248));
+  EXPECT_EQ(fresh.minimumSizeHint(), QSize(256, 248));
+  for (int p = 0; p < 100; ++p) {
+    ASSERT_TRUE(fresh.SetXDataII(0, p, At(36.0 * p)));
+    ASSERT_TRUE(fresh.SetYData(0, p, 20.0f + p % 7));
+  }
+  fresh.SetMainTitle(QStringLiteral("A title that is wider than the chart's least width"));
+  RedrawChart(fresh);
+  fresh.show();
+  EXPECT_EQ(fresh.sizeHint(), QSize(256, 248));
+  EXPECT_EQ(fresh.minimumSizeHint(), QSize(256, 248));
+  // Zoomed in, the scroll bars it shows are added.
+  fresh.ZoomIn(QRectF(QPointF(At(600), 10), QPointF(At(1200), 30)));
+  QScrollBar* vertical = fresh.findChild<QScrollBar*>(QStringLiteral("VertZoomScroll"));
+  QScrollBar* horizontal = fresh.findChild<QScrollBar*>(QStringLiteral("HorzZoomScroll"));
+  ASSERT_TRUE(vertical && horizontal && vertical->isVisible() && horizontal->isVisible());
+  EXPECT_EQ(fresh.minimumSizeHint(),
+            QSize(256 + vertical->sizeHint().width(), 248 + horizontal->sizeHint().height()));
 }
 
 // The clipped run is the polygon the clipper makes of the whole run: runs that leave the clip
