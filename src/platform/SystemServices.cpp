@@ -86,13 +86,14 @@ QString CreateFailureMessage(const QString& fileName, const QString& reason) {
   return QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason);
 }
 
+QString CreateFailureReason(const AtomicFileWriter& file) {
+  // The writer refuses a read-only file too; the user is told it in the words a graph file uses.
+  return IsReadOnlyFile(file.FileName()) ? QStringLiteral("Access denied") : file.ErrorString();
+}
+
 bool OpenForWriting(AtomicFileWriter& file, QString* failure) {
   if (file.Open()) return true;
-  // The writer refuses a read-only file too; the user is told it in the words a graph file uses.
-  const bool readOnly = IsReadOnlyFile(file.FileName());
-  if (failure)
-    *failure = CreateFailureMessage(file.FileName(),
-                                    readOnly ? QStringLiteral("Access denied") : file.ErrorString());
+  if (failure) *failure = CreateFailureMessage(file.FileName(), CreateFailureReason(file));
   return false;
 }
 

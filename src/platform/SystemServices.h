@@ -35,6 +35,10 @@ bool OpenFileForReading(QFile& file, QString* error = nullptr);
 // same for every kind of file the program saves.
 QString CreateFailureMessage(const QString& fileName, const QString& reason);
 
+// Why `file` could not be opened for writing, in the words every save uses: "Access denied" for a
+// read-only file, the system's words otherwise.
+QString CreateFailureReason(const AtomicFileWriter& file);
+
 // Opens `file` for writing. A read-only file is not opened (the superuser included) and counts as
 // a file that cannot be created; `failure` then gets the message that says so, with "Access
 // denied" for a read-only file and the system's words otherwise.
