@@ -1,6 +1,6 @@
 #pragma once
 // The system services the program uses: the user's documents folder, the program's own folder
-// and file, opening a file with the program the desktop associates with it, and copying a file.
+// and file, opening a file with the program the desktop associates with it, and writing a file.
 #include <QString>
 #include <optional>
 
@@ -44,9 +44,8 @@ QString CreateFailureReason(const AtomicFileWriter& file);
 // denied" for a read-only file and the system's words otherwise.
 bool OpenForWriting(AtomicFileWriter& file, QString* failure = nullptr);
 
-// Copies `source` to `target`, replacing a file of that name. The target is replaced whole or
-// not at all. False when the source is missing, the target is a folder or a read-only file, or
-// reading or writing fails. Copying a file onto itself leaves it as it is and succeeds. When the
-// target cannot be created, or could be created but not written whole (a full disk), `failure`
-// gets the message that says so; a source that cannot be read leaves it empty.
-bool CopyFileOver(const QString& source, const QString& target, QString* failure = nullptr);
+// Writes the `size` bytes at `data` as the file `target`, replacing a file of that name whole or
+// not at all. False when the target cannot be created (a folder, a read-only file, a folder that
+// does not exist or takes no new files) or not written whole (a full disk); `failure` then gets
+// the message that says so.
+bool WriteFileWhole(const QString& target, const char* data, qint64 size, QString* failure = nullptr);
