@@ -102,12 +102,14 @@ void TChartPrintDialog::UpdateFileControls() {
 void TChartPrintDialog::accept() {
   Guarded([this] {
     const QFileInfo file(Target());
-    if (PdfChosen() && file.exists() &&
-        QMessageBox::warning(
-            this, windowTitle(),
-            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(file.fileName()),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-      return;
+    if (PdfChosen() && file.exists()) {
+      QMessageBox replace(
+          QMessageBox::Warning, windowTitle(),
+          QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(file.fileName()),
+          QMessageBox::Yes | QMessageBox::No, this);
+      replace.setDefaultButton(QMessageBox::No);
+      if (ExecAboveAll(replace) != QMessageBox::Yes) return;
+    }
     QDialog::accept();
   });
 }
@@ -126,7 +128,8 @@ bool TChartPrintDialog::Print(PESGraph& chart) const {
   if (fileName.isEmpty()) return false;
   // The page a printer of the same set-up would give, in a file written whole or not at all.
   PdfFile file(fileName, printer.pageLayout(), printer.resolution());
-  if (!file.Open() || !PrintChart(chart, file.Writer())) return false;
+  if (!file.Open()) throw std::runtime_error(file.Error().toStdString());
+  if (!PrintChart(chart, file.Writer())) return false;
   if (!file.Save()) throw std::runtime_error(file.Error().toStdString());
   LastPrintFile() = fileName;
   return true;

@@ -19,9 +19,9 @@ class TChartPrintDialog : public QDialog {
  public:
   explicit TChartPrintDialog(QWidget* parent);
 
-  // Prints the chart as the dialog is set; false when nothing could be printed (no file name,
-  // a printer or file that does not open). A file that cannot be written whole raises the error
-  // that says so, and the file that was there stays.
+  // Prints the chart as the dialog is set; false when nothing could be printed (no file name, a
+  // printer that does not open). A file that cannot be created, or written whole, raises the
+  // error that says so and why, and the file that was there stays.
   bool Print(PESGraph& chart) const;
   // Where Print prints: the printer's name, or the PDF file's.
   QString Target() const;

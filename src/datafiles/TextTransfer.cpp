@@ -51,6 +51,14 @@ bool OpenExportFile(TextFileWriter& file, QWidget* progress) {
   ShowMessage(file.OpenFailureMessage());
   return false;
 }
+
+// The file put in its place, or, should its last writes fail (a full disk), the old one kept and
+// the user told; the progress window goes first, so that nothing stands over the message.
+void CommitExportFile(TextFileWriter& file, QWidget* progress) {
+  const bool written = file.Commit();
+  delete progress;
+  if (!written) ShowMessage(file.WriteFailureMessage());
+}
 }  // namespace
 
 void FileCommands::ExportGraphText(PESGraph& chart, const QString& fileName, QChar separator, bool realTime) {
@@ -90,7 +98,7 @@ void FileCommands::ExportGraphText(PESGraph& chart, const QString& fileName, QCh
     file.LineAdded();
     if (progress->ModalResult() == 2) break;
   }
-  if (!file.Commit()) ShowMessage(file.WriteFailureMessage());
+  CommitExportFile(file, frmProgress);
 }
 
 void FileCommands::ExportGrid(TStringGrid& grid) {
@@ -130,7 +138,7 @@ void FileCommands::ExportGrid(TStringGrid& grid) {
     file.LineAdded();
     if (progress->ModalResult() == 2) break;
   }
-  if (!file.Commit()) ShowMessage(file.WriteFailureMessage());
+  CommitExportFile(file, frmPrintProgress);
 }
 
 TfrmList* FileCommands::ImportTextFile(const QString& fileName) {

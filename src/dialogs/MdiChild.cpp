@@ -71,6 +71,17 @@ void PlaceMdiChild(QMdiSubWindow& window, MdiPlace place) {
   }
 }
 
+void BringToFront(QWidget& frame) {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(&frame); sub && sub->mdiArea()) {
+    sub->mdiArea()->setActiveSubWindow(sub);
+    // The active child may stand behind another already (one raised without being activated).
+    sub->raise();
+    return;
+  }
+  frame.raise();
+  frame.activateWindow();
+}
+
 QMdiArea* MdiAreaOf(QWidget* owner) {
   if (!owner) return nullptr;
   if (auto* area = qobject_cast<QMdiArea*>(owner)) return area;

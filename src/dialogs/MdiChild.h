@@ -42,6 +42,10 @@ void ShowAddedMdiChild(QMdiSubWindow& window);
 // through ShowMdiChild (progress and set-up windows) is placed through here.
 void PlaceMdiChild(QMdiSubWindow& window, MdiPlace place);
 
+// Puts a window the user asked to see in front of the others and makes it the active one: a child
+// window becomes its area's active child, a window of its own the system's active window.
+void BringToFront(QWidget& frame);
+
 // The MDI area of the main window that `owner` belongs to, or null.
 QMdiArea* MdiAreaOf(QWidget* owner);
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "Errors.h"
+
 namespace {
 ShowMessageHandler& messageHandler() {
   static ShowMessageHandler handler;
@@ -17,7 +19,7 @@ void ShowMessage(const QString& text) {
   }
   QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
                   QApplication::activeWindow());
-  box.exec();
+  ExecAboveAll(box);
 }
 
 void CloseMessageBoxes() {

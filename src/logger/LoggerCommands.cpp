@@ -22,6 +22,8 @@
 #include "UDataLogger.h"
 #include "UScope.h"
 
+const char* const kNoDataSetsText = "The window lists no data sets: nothing was saved.";
+
 const char* const kReadErrorText =
     "There was error when reading data from meter, please \tmake sure meter is connected well and power of "
     "meter is on and  \tmeter is not recording, then try again.";
@@ -213,7 +215,7 @@ bool LoggerCommands::TakeMemory(const QPointer<TfrmDataLogger>& window) {
   const auto keepWhatCame = [this] {
     try {
       const QString folder = TemporaryFolder();
-      if (QFileInfo(folder).isDir() || QDir().mkdir(folder)) WriteTemporaryFile(folder);
+      if (QFileInfo(folder).isDir() || QDir().mkdir(folder)) WriteTemporaryFile();
     } catch (...) {
     }
   };
@@ -235,7 +237,7 @@ bool LoggerCommands::TakeMemory(const QPointer<TfrmDataLogger>& window) {
 
   const QString folder = TemporaryFolder();
   if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) throw std::runtime_error(folder.toStdString());
-  WriteTemporaryFile(folder);
+  WriteTemporaryFile();
 
   // Without a word the window would go on showing the previous data as if this download had
   // brought it.
@@ -317,32 +319,32 @@ LoggerCommands::DownloadEnd LoggerCommands::Download() {
   return DownloadEnd::ThirdError;
 }
 
-void LoggerCommands::WriteTemporaryFile(const QString& folder) {
+void LoggerCommands::WriteTemporaryFile() {
   const std::vector<uint8_t>& image = records_.DataSetTable.MemoryImage;
   // Written beside the old one and put in its place when complete: a failed write leaves the
-  // last image as it was, and Save then knows that file holds an older download.
-  AtomicFileWriter file(folder + QStringLiteral("/DataSetsTemp.tmp"));
-  const bool written =
-      file.Open() &&
-      file.Write(reinterpret_cast<const char*>(image.data()), static_cast<qint64>(image.size())) &&
-      file.Commit();
-  temporaryFileFailure_ = written ? QString() : file.WriteFailureMessage();
+  // last image as it was.
+  AtomicFileWriter file(TemporaryFile());
+  if (file.Open()) {
+    file.Write(reinterpret_cast<const char*>(image.data()), static_cast<qint64>(image.size()));
+    file.Commit();
+  }
 }
 
 void LoggerCommands::SaveRecFile() {
+  // The sets the window lists are saved, as the image they were decoded from: a download that
+  // failed since, or a collection opened, leaves the last download's file holding something else.
+  const std::vector<uint8_t>& image = records_.DataSetTable.ImageCopy;
+  if (records_.DataSetTable.Count == 0 || image.empty()) {
+    ShowMessage(QString::fromLatin1(kNoDataSetsText));
+    return;
+  }
   TFileDialog& dialog = services_.Dialogs.SaveDialog();
   dialog.DefaultExt = QStringLiteral("REC");
   dialog.Filter = QString::fromLatin1(kCollectionFilter);
   if (!dialog.Execute()) return;
-  // The file holds an older download than the one received last: saved, it would pass for this
-  // one. Nothing is saved, and the user learns why.
-  if (!temporaryFileFailure_.isEmpty()) {
-    ShowMessage(temporaryFileFailure_);
-    return;
-  }
-  const QString source = TemporaryFile();
   QString failure;
-  if (QFileInfo(source).isFile() && !CopyFileOver(source, dialog.FileName, &failure) && !failure.isEmpty())
+  if (!WriteFileWhole(dialog.FileName, reinterpret_cast<const char*>(image.data()),
+                      static_cast<qint64>(image.size()), &failure))
     ShowMessage(failure);
 }
 

@@ -25,8 +25,10 @@ class LoggerCommands {
   // Decodes DataSetTable.MemoryImage into the table and the data-logger window's set list; true
   // when every set decoded. Needs the data-logger window.
   bool DecodeMemoryImage();
-  // Save's choice for collections: the last download's image, copied to a chosen file. When the
-  // download could not keep its image there, or the copy fails on the way, the user is told.
+  // Save's choice for collections: the image the data-logger window's sets were decoded from (by
+  // the last download that brought sets, or from the collection opened), written byte for byte to
+  // a chosen file. With no sets listed nothing is written, and the user is told; so is a file that
+  // cannot be created or written whole.
   void SaveRecFile();
   // Open's choice for collections: a file's image decoded into the data-logger window.
   void OpenRecFile();
@@ -48,15 +50,14 @@ class LoggerCommands {
   // The data-logger window brought back, or made and laid out; `setListMargin` is what the set
   // list leaves of the window's height.
   TfrmDataLogger* ShowDataLoggerWindow(int setListMargin, bool takeTitles);
-  // Writes the image to the temporary file, whole or not at all; nothing is reported then, but a
-  // failure is kept for Save.
-  void WriteTemporaryFile(const QString& folder);
+  // Writes the image to the temporary file, whole or not at all; nothing is reported.
+  void WriteTemporaryFile();
 
   LoggerServices services_;
   TSharedRecords& records_;
-  // Why the last download's image is not in the temporary file; empty when it is.
-  QString temporaryFileFailure_;
 };
 
 // The message ShowReadError shows.
 extern const char* const kReadErrorText;
+// What Save says when asked to save all data sets of a window that lists none.
+extern const char* const kNoDataSetsText;

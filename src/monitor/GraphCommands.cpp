@@ -11,6 +11,7 @@
 #include "ChartSetup.h"
 #include "DateTime.h"
 #include "Errors.h"
+#include "MdiChild.h"
 #include "NumberFormat.h"
 #include "PESGraph.h"
 #include "USetupScale.h"
@@ -72,6 +73,8 @@ void GraphCommands::CreateRealTimeGraphAtStartUp(int left) {
 void GraphCommands::RealTimeGraph1Click() {
   if (TfrmGraph* graph = records_.OpenWindows.RealTimeGraph) {
     graph->Restore();
+    // The command is there to show the window: also when it stands covered by others.
+    BringToFront(*graph->Frame());
     return;
   }
   CreateRealTimeGraph();

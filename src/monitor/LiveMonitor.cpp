@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "DateTime.h"
+#include "MdiChild.h"
 #include "MeterIdentification.h"
 #include "NumberFormat.h"
 #include "UGraph.h"
@@ -54,6 +55,8 @@ void LiveMonitor::BlankDisplays() {
 void LiveMonitor::ControlPanel1Click() {
   if (TfrmPanel* panel = records_.OpenWindows.Panel) {
     panel->Restore();
+    // The command is there to show the window: also when it stands covered by others.
+    BringToFront(*panel->Frame());
     return;
   }
   CreatePanel();
@@ -102,6 +105,7 @@ void LiveMonitor::CreateRealTimeList(int graphWidth, int graphHeight) {
 void LiveMonitor::RealTimeList1Click() {
   if (TfrmList* list = records_.OpenWindows.RealTimeList) {
     list->Restore();
+    BringToFront(*list->Frame());
     return;
   }
   ShowNewRealTimeList();

@@ -1,6 +1,6 @@
 #pragma once
 // The one way the program writes a file: settings, text exports, graph files and the chart
-// template, the last download's memory image, collection copies and PDF prints all go through it,
+// template, the last download's memory image, data-set collections and PDF prints all go through it,
 // so that a full disk or any other failed write never costs the user the file that was there.
 //
 // The bytes go to a new file in the target's folder, each write checked; only when all of them,

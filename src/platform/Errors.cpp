@@ -15,7 +15,16 @@ void ShowErrorBox(const QString& message) {
     errorBoxHandler()(message);
     return;
   }
-  QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), message);
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message, QMessageBox::Ok,
+                  QApplication::activeWindow());
+  ExecAboveAll(box);
+}
+
+int ExecAboveAll(QMessageBox& box) {
+  // A box that merely belongs to the active window sits in the layer of ordinary windows, below
+  // every window that stays on top; in their layer it comes up above those shown before it.
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  return box.exec();
 }
 
 ErrorBoxHandler SetErrorBoxHandler(ErrorBoxHandler handler) {

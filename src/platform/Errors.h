@@ -26,6 +26,13 @@ class EComError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+class QMessageBox;
+
+// Runs `box` modally above every window of the program, those that stay on top of the others (the
+// splash, progress windows, the panel kept on top) included: a box waits for the user, who must
+// see it and its buttons. Every message box of the program is run through here.
+int ExecAboveAll(QMessageBox& box);
+
 // Shows `message` in the program's standard error box. Tests replace the box with a recorder.
 using ErrorBoxHandler = std::function<void(const QString& message)>;
 void ShowErrorBox(const QString& message);

@@ -1,5 +1,7 @@
 #include "PdfFile.h"
 
+#include "SystemServices.h"
+
 PdfFile::PdfFile(const QString& fileName, const QPageLayout& layout, int resolution)
     : file_(fileName), writer_(&buffer_) {
   // The writer draws into a device it is given only when that device is open.
@@ -10,7 +12,7 @@ PdfFile::PdfFile(const QString& fileName, const QPageLayout& layout, int resolut
 
 bool PdfFile::Open() {
   if (file_.Open()) return true;
-  error_ = QStringLiteral("Cannot print to %1.").arg(file_.FileName());
+  error_ = QStringLiteral("Cannot print to %1. %2").arg(file_.FileName(), CreateFailureReason(file_));
   return false;
 }
 

@@ -15,7 +15,7 @@ class PdfFile {
   PdfFile(const QString& fileName, const QPageLayout& layout, int resolution);
 
   // Makes the file ready to take the document, before anything is drawn; false when it cannot be
-  // created (Error() says so).
+  // created (Error() says so, and why, as a save says it).
   bool Open();
   // What the pages are drawn on.
   QPdfWriter& Writer() { return writer_; }

@@ -79,32 +79,21 @@ QString CreateFailureMessage(const QString& fileName, const QString& reason) {
   return QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason);
 }
 
+QString CreateFailureReason(const AtomicFileWriter& file) {
+  // The writer refuses a read-only file too; the user is told it in the words a graph file uses.
+  return file.RefusedAsReadOnly() ? QStringLiteral("Access denied") : file.ErrorString();
+}
+
 bool OpenForWriting(AtomicFileWriter& file, QString* failure) {
   if (file.Open()) return true;
-  // The writer refuses a read-only file too; the user is told it in the words a graph file uses.
-  if (failure)
-    *failure = CreateFailureMessage(
-        file.FileName(), file.RefusedAsReadOnly() ? QStringLiteral("Access denied") : file.ErrorString());
+  if (failure) *failure = CreateFailureMessage(file.FileName(), CreateFailureReason(file));
   return false;
 }
 
-bool CopyFileOver(const QString& source, const QString& target, QString* failure) {
-  const QFileInfo from(source);
-  if (!from.isFile()) return false;
-  // Replacing a file by a copy of itself would first empty it.
-  if (QFileInfo::exists(target) && from.canonicalFilePath() == QFileInfo(target).canonicalFilePath())
-    return true;
-  QFile in(source);
-  if (!OpenFileForReading(in)) return false;
+bool WriteFileWhole(const QString& target, const char* data, qint64 size, QString* failure) {
   AtomicFileWriter out(target);
   if (!OpenForWriting(out, failure)) return false;
-  QByteArray buffer(1 << 16, Qt::Uninitialized);
-  for (;;) {
-    const qint64 n = in.read(buffer.data(), buffer.size());
-    if (n < 0) return false;
-    if (n == 0) break;
-    if (!out.Write(buffer.constData(), n)) break;
-  }
+  out.Write(data, size);
   if (out.Commit()) return true;
   if (failure) *failure = out.WriteFailureMessage();
   return false;

@@ -1,6 +1,6 @@
 #pragma once
 // The system services the program uses: the user's documents folder, the program's own folder
-// and file, opening a file with the program the desktop associates with it, and copying a file.
+// and file, opening a file with the program the desktop associates with it, and writing a file.
 #include <QString>
 #include <optional>
 
@@ -31,14 +31,17 @@ bool OpenFileForReading(QFile& file, QString* error = nullptr);
 // same for every kind of file the program saves.
 QString CreateFailureMessage(const QString& fileName, const QString& reason);
 
+// Why `file` could not be opened for writing, in the words every save uses: "Access denied" for a
+// read-only file, the system's words otherwise.
+QString CreateFailureReason(const AtomicFileWriter& file);
+
 // Opens `file` for writing. A read-only file is not opened (the superuser included) and counts as
 // a file that cannot be created; `failure` then gets the message that says so, with "Access
 // denied" for a read-only file and the system's words otherwise.
 bool OpenForWriting(AtomicFileWriter& file, QString* failure = nullptr);
 
-// Copies `source` to `target`, replacing a file of that name. The target is replaced whole or
-// not at all. False when the source is missing, the target is a folder or a read-only file, or
-// reading or writing fails. Copying a file onto itself leaves it as it is and succeeds. When the
-// target cannot be created, or could be created but not written whole (a full disk), `failure`
-// gets the message that says so; a source that cannot be read leaves it empty.
-bool CopyFileOver(const QString& source, const QString& target, QString* failure = nullptr);
+// Writes the `size` bytes at `data` as the file `target`, replacing a file of that name whole or
+// not at all. False when the target cannot be created (a folder, a read-only file, a folder that
+// does not exist or takes no new files) or not written whole (a full disk); `failure` then gets
+// the message that says so.
+bool WriteFileWhole(const QString& target, const char* data, qint64 size, QString* failure = nullptr);

@@ -40,7 +40,8 @@ void ReadSettingsFile(const QString& fileName, TAppSettings& settings, TMeterLin
   settings.SubTitle = ini.ReadString(kSubTitle, QStringLiteral("Sub Title"), QString());
 
   if (settings.Model != kModel) settings.Model = kModel;
-  if (settings.SamplingRate == 0) settings.SamplingRate = 2;
+  // A rate below one second would make the real-time graph's time stand still or run backwards.
+  if (settings.SamplingRate < 1) settings.SamplingRate = 2;
 }
 
 void WriteSettingsFile(const QString& fileName, const TAppSettings& settings, const TMeterLink& link) {

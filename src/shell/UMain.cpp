@@ -542,6 +542,18 @@ void TfrmMain::showEvent(QShowEvent* event) {
   Guarded([this] { FormShow(); });
 }
 
+bool TfrmMain::focusNextPrevChild(bool next) {
+  QWidget* leaving = focusWidget();
+  QMdiSubWindow* current = MdiClient->currentSubWindow();
+  if (!leaving || leaving->isEnabled() || !current) return QMainWindow::focusNextPrevChild(next);
+  // Where the focus was in that window last, or the window itself.
+  QWidget* form = current->widget();
+  QWidget* last = form ? form->focusWidget() : nullptr;
+  QWidget* target = last && last->isEnabled() && last->isVisibleTo(current) ? last : current;
+  target->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
   event->ignore();
   if (exchange_.Busy()) return;

@@ -271,6 +271,11 @@ class TfrmMain : public QMainWindow,
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // A toolbar control that is being disabled (the port box while a download runs) hands the
+  // focus on. The next control in the chain sits in whichever child window comes first (the
+  // panel), and the focus would make that one the active window and bring it over the window the
+  // user works in: the active child window takes the focus instead.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void CreateToolbar();

@@ -707,11 +707,27 @@ TEST_F(ChartTest, PrintingToAPdfFileGivesOnePageWithTheChart) {
   printToFile(pdf, "BitBtnCancel");
   EXPECT_FALSE(QFile::exists(pdf));
 
-  // A file that cannot be written is an error, not a print that seems to have worked.
+  // A file that cannot be written is an error, not a print that seems to have worked, and the
+  // user learns why, as from a save.
   const QString nowhere = folder.Path(QStringLiteral("no/such/folder/chart.pdf"));
   RecordedBoxes boxes;
   Guarded([&] { printToFile(nowhere, "BitBtnOK"); });
-  EXPECT_EQ(boxes.Errors, QStringList{"Cannot print to " + nowhere + "."});
+  EXPECT_EQ(boxes.Errors, QStringList{"Cannot print to " + nowhere + ". No such file or directory"});
+
+  const QString readOnly = folder.Path(QStringLiteral("read-only.pdf"));
+  WriteBytes(readOnly, "kept");
+  ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner));
+  boxes.Errors.clear();
+  WhenModalOpens([&](QWidget* w) {
+    auto* dialog = static_cast<TChartPrintDialog*>(w);
+    dialog->cmbPrinter->setCurrentIndex(dialog->cmbPrinter->count() - 1);
+    dialog->edtFileName->setText(readOnly);
+    WhenModalOpens([](QWidget* box) { static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
+    dialog->BitBtnOK->click();
+  });
+  Guarded([&] { chart.PEactions(sgPrintDialog); });
+  EXPECT_EQ(boxes.Errors, QStringList{"Cannot print to " + readOnly + ". Access denied"});
+  EXPECT_EQ(ReadBytes(readOnly), QByteArray("kept"));
 }
 
 // Browse chooses the file as every print to a file does: a name typed without an extension under

@@ -403,12 +403,27 @@ TEST_F(TablePrintingTest, APrintThatCannotBeWrittenWholeKeepsTheFileThatWasThere
 
 TEST_F(TablePrintingTest, AJobThatCannotStartIsReportedAndARangeThatIsNoNumberPrintsNothing) {
   TfrmList* list = MakeList(3);
-  const QString unwritable = dir.filePath(QStringLiteral("no such folder/table.pdf"));
-  printer.setOutputFileName(unwritable);
-  Print(*list->Grid1);
-  EXPECT_EQ(boxes.Errors, QStringList{QStringLiteral("Cannot print to %1.").arg(unwritable)});
-  EXPECT_TRUE(frmPrintProgress.isNull());
-  EXPECT_TRUE(frmScope.isNull());
+  // The file cannot be made: the user learns why, as from a save.
+  const QString readOnly = dir.filePath(QStringLiteral("read-only.pdf"));
+  WriteBytes(readOnly, "kept");
+  ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner));
+  const struct {
+    QString file;
+    const char* reason;
+  } unwritable[] = {
+      {dir.filePath(QStringLiteral("no such folder/table.pdf")), "No such file or directory"},
+      {readOnly, "Access denied"},
+  };
+  for (const auto& c : unwritable) {
+    SCOPED_TRACE(c.file.toStdString());
+    boxes.Errors.clear();
+    printer.setOutputFileName(c.file);
+    Print(*list->Grid1);
+    EXPECT_EQ(boxes.Errors, QStringList{QStringLiteral("Cannot print to %1. %2").arg(c.file, c.reason)});
+    EXPECT_TRUE(frmPrintProgress.isNull());
+    EXPECT_TRUE(frmScope.isNull());
+  }
+  EXPECT_EQ(ReadBytes(readOnly), QByteArray("kept"));
 
   printer.setOutputFileName(pdf);
   Print(*list->Grid1, QStringLiteral("1"), QStringLiteral("two"));

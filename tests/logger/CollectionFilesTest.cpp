@@ -86,25 +86,121 @@ TEST_F(CollectionFiles, FilesThatCannotBeUsedChangeNothing) {
   }
 }
 
-TEST_F(CollectionFiles, SaveCopiesTheLastDownloadWhateverIsShown) {
-  const QString target = dir_.filePath(QStringLiteral("saved.REC"));
-  Host.Save.Answer = target;
-  Logger->SaveRecFile();
-  EXPECT_EQ(Host.Save.DefaultExt, QStringLiteral("REC"));
-  EXPECT_FALSE(QFile::exists(target)) << "no download made yet";
+// The set list as the user reads it.
+QStringList ListedSets(const TfrmDataLogger* window) {
+  QStringList rows;
+  if (!window) return rows;
+  const TStringGrid& sets = *window->Grid2;
+  for (int r = 1; r < sets.RowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < sets.ColCount(); ++c) cells << sets.Cell(c, r);
+    rows << cells.join(QLatin1Char(' '));
+  }
+  return rows;
+}
 
-  const QByteArray downloaded("the last download's image");
-  QDir().mkpath(Logger->TemporaryFolder());
-  WriteBytes(Logger->TemporaryFile(), downloaded);
-  Open(kGolden);
-  Logger->SaveRecFile();
-  EXPECT_EQ(ReadBytes(target), downloaded);
+QByteArray BytesOf(const Image& image) {
+  return QByteArray(reinterpret_cast<const char*>(image.data()), static_cast<int>(image.size()));
+}
 
-  Host.Save.Answer.clear();
-  WriteBytes(target, "kept");
-  Logger->SaveRecFile();
-  EXPECT_EQ(ReadBytes(target), QByteArray("kept"));
+// Three sets of a few records each: five blocks.
+Image ThreeSets() {
+  SetSpec a, b, c;
+  for (int i = 0; i < 12; ++i) a.records.push_back(Record(500 + i, 250));
+  b.records = a.records;
+  b.flags = 0x08;
+  c.records = {Record(600, 300)};
+  return BuildImage({a, b, c});
+}
+
+class SaveAllDataSets : public CollectionFiles {
+ protected:
+  // Save, answered with `target`; what the file holds afterwards.
+  QByteArray Save(const QString& target) {
+    Host.Save.Answer = target;
+    Boxes.Messages.clear();
+    Guarded([this] { Logger->SaveRecFile(); });
+    return ReadBytes(target);
+  }
+  FakeLoggingMeter Memory{Meter, ThreeSets()};
+};
+
+// What is saved is the image the listed sets were decoded from, byte for byte, whatever the last
+// download left in its own file (which a save leaves as it is): nothing while no set is listed,
+// the good download's sets after downloads that failed on the way, the sets of a collection
+// opened. A saved collection opened again lists the same sets.
+TEST_F(SaveAllDataSets, WritesTheImageOfTheListedSets) {
+  const QString target = dir_.filePath(QStringLiteral("precious.REC"));
+  const QByteArray precious("a collection saved before");
+  WriteBytes(target, precious);
+  const QStringList nothingSaved{QString::fromLatin1(kNoDataSetsText)};
+
+  // No data-logger window yet, then one that lists nothing (a file of no sets opened).
+  EXPECT_EQ(Save(target), precious);
+  EXPECT_EQ(Boxes.Messages, nothingSaved);
+  QByteArray noSets = ReadBytes(kGolden);
+  noSets[10] = 0;
+  Open(Write(QStringLiteral("none.REC"), noSets));
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(Save(target), precious);
+  EXPECT_EQ(Boxes.Messages, nothingSaved);
+  EXPECT_EQ(Host.Save.Runs, 0) << "no file is asked for when there is nothing to save";
+
+  RunDataLogger();
+  ASSERT_EQ(ListedSets(Window()).size(), 3);
+  const QStringList downloadedSets = ListedSets(Window());
+  EXPECT_EQ(Save(target), BytesOf(ThreeSets()));
   EXPECT_TRUE(Boxes.Messages.isEmpty());
+
+  // Downloads that fail leave the window as it was, and the temporary file holding what came.
+  const struct {
+    const char* what;
+    std::function<void()> fault;
+  } failures[] = {
+      {"third bad block",
+       [this] {
+         Memory.BadOnce = {{3, 3}};
+       }},
+      {"meter gone mid-way", [this] { Clock.After(1300, [this] { Meter.Vanish(); }); }},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.what);
+    Meter.Reappear();
+    Port.SetActive(false);
+    Port.SetActive(true);
+    f.fault();
+    Boxes.Messages.clear();
+    RunDataLogger();
+    ASSERT_EQ(Boxes.Messages, QStringList{kReadError});
+    const QByteArray temporary = ReadBytes(Logger->TemporaryFile());
+    EXPECT_LT(temporary.size(), static_cast<int>(ThreeSets().size()));
+    EXPECT_EQ(ListedSets(Window()), downloadedSets);
+    EXPECT_EQ(Save(target), BytesOf(ThreeSets()));
+    EXPECT_TRUE(Boxes.Messages.isEmpty());
+    EXPECT_EQ(ReadBytes(Logger->TemporaryFile()), temporary);
+  }
+
+  // A collection opened: its own bytes, and the temporary file stays the last download's.
+  const QByteArray temporary = ReadBytes(Logger->TemporaryFile());
+  Open(kGolden);
+  const QStringList openedSets = ListedSets(Window());
+  ASSERT_EQ(openedSets.size(), 3);
+  EXPECT_EQ(Save(target), ReadBytes(kGolden));
+  EXPECT_EQ(ReadBytes(Logger->TemporaryFile()), temporary);
+  EXPECT_EQ(Host.Save.DefaultExt, QStringLiteral("REC"));
+  EXPECT_EQ(Host.Save.Filter, QStringLiteral("Data Sets Collection (*.REC)|*.REC"));
+
+  // Read back, the saved file lists the same sets; a file that cannot be used changes nothing.
+  Open(Write(QStringLiteral("cut.REC"), ReadBytes(kGolden).left(300)));
+  Open(target);
+  EXPECT_EQ(ListedSets(Window()), openedSets);
+
+  // Cancel in the file dialog writes nothing.
+  WriteBytes(target, precious);
+  Host.Save.Answer.clear();
+  Guarded([this] { Logger->SaveRecFile(); });
+  EXPECT_EQ(ReadBytes(target), precious);
+  EXPECT_TRUE(Boxes.Errors.isEmpty());
 }
 
 TEST_F(CollectionFiles, TemporaryFileLivesInTheDataFolderOrBesideTheProgram) {

@@ -34,7 +34,8 @@ QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 
 // Content that tells whose save it was and shows at once whether it is whole.
 QByteArray SaveContent(int writer, int round, int size) {
-  QByteArray head = QByteArray("writer ") + QByteArray::number(writer) + " round " + QByteArray::number(round) + '\n';
+  QByteArray head =
+      QByteArray("writer ") + QByteArray::number(writer) + " round " + QByteArray::number(round) + '\n';
   QByteArray bytes = head;
   while (bytes.size() < size) bytes += static_cast<char>('a' + (bytes.size() + writer) % 26);
   bytes.truncate(std::max(size, head.size()));
@@ -104,7 +105,8 @@ TEST(AtomicFileWriterSharing, SavesAtTheSameTimeEachKeepTheirOwnContent) {
     SCOPED_TRACE(c.what);
     QTemporaryDir dir;
     const auto target = [&](int writer) {
-      return dir.filePath(c.oneFile ? QStringLiteral("shared.ini") : QStringLiteral("file-%1.ini").arg(writer));
+      return dir.filePath(c.oneFile ? QStringLiteral("shared.ini")
+                                    : QStringLiteral("file-%1.ini").arg(writer));
     };
     for (int writer = 0; writer < kWriters; ++writer) WriteBytes(target(writer), kOld);
     std::optional<FolderTakingNoNewFiles> noNewFiles;
@@ -132,7 +134,8 @@ TEST(AtomicFileWriterSharing, SavesAtTheSameTimeEachKeepTheirOwnContent) {
           if (c.oneFile && !now.startsWith("writer ")) _exit(3);
           if (c.oneFile) {
             const QList<QByteArray> head = now.left(now.indexOf('\n')).split(' ');
-            if (head.size() != 4 || now != SaveContent(head[1].toInt(), head[3].toInt(), now.size())) _exit(4);
+            if (head.size() != 4 || now != SaveContent(head[1].toInt(), head[3].toInt(), now.size()))
+              _exit(4);
           }
         }
         _exit(0);
@@ -264,8 +267,8 @@ TEST(AtomicFileWriterSharing, AFailureAtAnySystemCallLeavesOneWholeFileAndATrueR
           return std::find(calls.begin(), calls.begin() + failing - 1, call) != calls.begin() + failing - 1;
         };
         const bool named = now == bytes && (earlier("renameat") || (!c.oldFile && earlier("linkat")));
-        EXPECT_TRUE(now == before || named) << "failed at " << failed << ", the file holds " << now.size()
-                                            << " bytes of neither save";
+        EXPECT_TRUE(now == before || named)
+            << "failed at " << failed << ", the file holds " << now.size() << " bytes of neither save";
       }
       const QStringList expected = QFile::exists(target) ? QStringList{"target.txt"} : QStringList{};
       EXPECT_EQ(FilesIn(dir.path()), expected) << "failed at " << failed;
@@ -296,14 +299,17 @@ TEST(AtomicFileWriterSharing, OtherUsersLinksAndFilesInASharedFolderAreLeftAlone
   const QString secret = mine + QStringLiteral("/secret.txt");
   WriteBytes(secret, kOld);
   WriteBytes(shared + QStringLiteral("/mine.txt"), kOld);
-  ASSERT_EQ(symlink(Native(secret).constData(), Native(shared + QStringLiteral("/my-link.txt")).constData()), 0);
+  ASSERT_EQ(symlink(Native(secret).constData(), Native(shared + QStringLiteral("/my-link.txt")).constData()),
+            0);
 
   // What the other user makes.
   ASSERT_EQ(InChild([&] {
               if (setresgid(kOther, kOther, kOther) != 0 || setresuid(kOther, kOther, kOther) != 0) return 1;
               bool made = true;
               for (const QString& folder : {shared, theirs}) {
-                made = symlink(Native(secret).constData(), Native(folder + QStringLiteral("/report.txt")).constData()) == 0 && made;
+                made = symlink(Native(secret).constData(),
+                               Native(folder + QStringLiteral("/report.txt")).constData()) == 0 &&
+                       made;
                 made = symlink(Native(mine + QStringLiteral("/created.txt")).constData(),
                                Native(folder + QStringLiteral("/dangling.txt")).constData()) == 0 &&
                        made;
@@ -451,8 +457,8 @@ TEST(AtomicFileWriterSharing, NamesAreKeptAsTheSystemsBytes) {
 // Files of the kernel's own file systems are settings, not documents: refused before any byte.
 TEST(AtomicFileWriterSharing, KernelFilesAreRefusedBeforeAnyByte) {
   const QByteArray before = ReadBytes(QStringLiteral("/proc/self/oom_score_adj"));
-  for (const QString& name : {QStringLiteral("/proc/self/oom_score_adj"), QStringLiteral("/sys/kernel/new-file"),
-                              QStringLiteral("/proc/new-file")}) {
+  for (const QString& name : {QStringLiteral("/proc/self/oom_score_adj"),
+                              QStringLiteral("/sys/kernel/new-file"), QStringLiteral("/proc/new-file")}) {
     AtomicFileWriter file(name);
     EXPECT_FALSE(file.Open()) << name.toStdString();
     EXPECT_EQ(file.ErrorString(), QStringLiteral("Not a file on a disk")) << name.toStdString();
@@ -475,7 +481,8 @@ TEST(AtomicFileWriterSharing, TheNewFileTakesTheOldFilesAccessList) {
   };
   const uint32_t version = 2;
   const QByteArray list = QByteArray(reinterpret_cast<const char*>(&version), 4) + entry(0x01, 6, ~0u) +
-                          entry(0x02, 4, 65534) + entry(0x04, 4, ~0u) + entry(0x10, 4, ~0u) + entry(0x20, 0, ~0u);
+                          entry(0x02, 4, 65534) + entry(0x04, 4, ~0u) + entry(0x10, 4, ~0u) +
+                          entry(0x20, 0, ~0u);
   QTemporaryDir dir;
   const QString withList = dir.filePath(QStringLiteral("with-list.txt"));
   const QString without = dir.filePath(QStringLiteral("without.txt"));

@@ -79,51 +79,41 @@ TEST_F(SystemServicesTest, OpensOnlyFilesThatExist) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Copying
+// Writing a file whole
 
-TEST_F(SystemServicesTest, CopyReplacesTheTargetWhole) {
+TEST_F(SystemServicesTest, WriteReplacesTheTargetWhole) {
   QByteArray big(300000, '\0');
   for (int i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
-  const QString source = Write(QStringLiteral("DataSetsTemp.tmp"), big);
 
   // A new file, then over an existing longer one: nothing of the old content may remain.
-  EXPECT_TRUE(CopyFileOver(source, PathOf("new.REC")));
+  EXPECT_TRUE(WriteFileWhole(PathOf("new.REC"), big.constData(), big.size()));
   EXPECT_EQ(Read(PathOf("new.REC")), big);
   const QString longer = Write(QStringLiteral("old.REC"), QByteArray(500000, 'x'));
-  EXPECT_TRUE(CopyFileOver(source, longer));
+  EXPECT_TRUE(WriteFileWhole(longer, big.constData(), big.size()));
   EXPECT_EQ(Read(longer), big);
-
-  // Onto itself: nothing to do, and the file is still there whole.
-  EXPECT_TRUE(CopyFileOver(source, source));
-  EXPECT_TRUE(CopyFileOver(source, PathOf("./DataSetsTemp.tmp")));
-  EXPECT_EQ(Read(source), big);
 }
 
-TEST_F(SystemServicesTest, FailedCopiesLeaveTheTargetAsItWas) {
-  const QString source = Write(QStringLiteral("source.tmp"), "new content");
+TEST_F(SystemServicesTest, FailedWritesLeaveTheTargetAsItWasAndSayWhy) {
+  const QByteArray bytes("new content");
   const QString readOnly = Write(QStringLiteral("readonly.REC"), "kept");
   ASSERT_EQ(chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
   ASSERT_TRUE(QDir().mkpath(PathOf("folder")));
 
-  struct Case {
+  const struct {
     const char* what;
-    QString source, target;
-    const char* reason;  // why the target cannot be created; none: nothing to say of it
+    QString target;
+    const char* reason;
+  } cases[] = {
+      {"target is a folder", PathOf("folder"), "Is a directory"},
+      {"target folder missing", PathOf("nowhere/out.REC"), "No such file or directory"},
+      {"read-only target", readOnly, "Access denied"},
   };
-  const Case cases[] = {
-      {"missing source", PathOf("missing.tmp"), PathOf("out.REC"), nullptr},
-      {"source is a folder", PathOf("folder"), PathOf("out.REC"), nullptr},
-      {"target is a folder", source, PathOf("folder"), "Is a directory"},
-      {"target folder missing", source, PathOf("nowhere/out.REC"), "No such file or directory"},
-      {"read-only target", source, readOnly, "Access denied"},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     QString failure;
-    EXPECT_FALSE(CopyFileOver(c.source, c.target, &failure));
-    EXPECT_EQ(failure, c.reason ? CreateFailureMessage(c.target, QLatin1String(c.reason)) : QString());
+    EXPECT_FALSE(WriteFileWhole(c.target, bytes.constData(), bytes.size(), &failure));
+    EXPECT_EQ(failure, CreateFailureMessage(c.target, QLatin1String(c.reason)));
   }
-  EXPECT_FALSE(QFileInfo::exists(PathOf("out.REC")));
   EXPECT_EQ(Read(readOnly), QByteArray("kept"));
   EXPECT_TRUE(QFileInfo(PathOf("folder")).isDir());
 }

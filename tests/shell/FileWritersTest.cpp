@@ -160,18 +160,20 @@ const WriterCase kWriters[] = {
      [](FileWriters& t, const QString&) {
        Guarded([&t] { ConfigureChart(t.Records.AppSettings, *t.Graph->PESGraph1, 3, 10, 0, 0, 0, 100); });
      }},
-    // The download keeps its image without a word; Save then must not pass the older file off
-    // as this download.
+    // The download keeps its image without a word; its sets are listed all the same, and Save
+    // writes them.
     {"last download, then Save as a collection", [](FileWriters& t) { return t.Logger->TemporaryFile(); },
-     true, Told::WriteFailure, [](FileWriters& t, const QString&) { t.RunDataLogger(); },
+     true, Told::Nothing, [](FileWriters& t, const QString&) { t.RunDataLogger(); },
      [](FileWriters& t) {
        WriteBytes(t.InFolder("saved.REC"), kOld);
        t.Host.Save.Answer = t.InFolder("saved.REC");
        t.Logger->SaveRecFile();
-       EXPECT_EQ(Shown(ReadBytes(t.InFolder("saved.REC"))),
-                 Shown(t.Boxes.Messages.isEmpty() ? ReadBytes(t.Logger->TemporaryFile()) : kOld));
+       const Image sets = TwoSets();
+       EXPECT_EQ(
+           Shown(ReadBytes(t.InFolder("saved.REC"))),
+           Shown(QByteArray(reinterpret_cast<const char*>(sets.data()), static_cast<int>(sets.size()))));
      }},
-    {"collection copy", [](FileWriters& t) { return t.InFolder("copy.REC"); }, true, Told::WriteFailure,
+    {"collection save", [](FileWriters& t) { return t.InFolder("copy.REC"); }, true, Told::WriteFailure,
      [](FileWriters& t, const QString&) { t.Logger->SaveRecFile(); }},
 };
 
@@ -181,9 +183,14 @@ TEST_P(EachWriter, KeepsTheOldFileWhenAWriteFailsAndSaysWhatItsRulesSay) {
   const WriterCase& c = GetParam();
   const QString target = c.target(*this);
   const QString folder = QFileInfo(target).absolutePath();
-  // A collection copy needs a last download to copy.
-  WriteBytes(Logger->TemporaryFile(),
-             QByteArray(reinterpret_cast<const char*>(TwoSets().data()), static_cast<int>(TwoSets().size())));
+  // A collection save needs sets listed.
+  RunDataLogger();
+  ASSERT_EQ(Records.DataSetTable.Count, 2);
+  // No progress window stands over what the user is told.
+  bool progressWhileTold = false;
+  Boxes.WhileShown = [&progressWhileTold] {
+    progressWhileTold = progressWhileTold || !frmProgress.isNull() || !frmPrintProgress.isNull();
+  };
   const auto runOnce = [&](bool inPlace, bool limited) {
     Boxes.Messages.clear();
     Boxes.Errors.clear();
@@ -237,6 +244,7 @@ TEST_P(EachWriter, KeepsTheOldFileWhenAWriteFailsAndSaysWhatItsRulesSay) {
                                                                : "";
     EXPECT_EQ(Shown(Boxes.Errors), error);
   }
+  EXPECT_FALSE(progressWhileTold);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, EachWriter, testing::ValuesIn(kWriters),
@@ -252,8 +260,8 @@ INSTANTIATE_TEST_SUITE_P(Writers, EachWriter, testing::ValuesIn(kWriters),
 // every kind of save; the graph file says it in the standard error box, as its other errors. The
 // progress window of an export is gone by then.
 TEST_F(FileWriters, EveryKindSaysWhenItsFileCannotBeCreated) {
-  WriteBytes(Logger->TemporaryFile(),
-             QByteArray(reinterpret_cast<const char*>(TwoSets().data()), static_cast<int>(TwoSets().size())));
+  RunDataLogger();
+  ASSERT_EQ(Records.DataSetTable.Count, 2);
   const struct {
     const char* what;
     const char* extension;
@@ -271,7 +279,7 @@ TEST_F(FileWriters, EveryKindSaysWhenItsFileCannotBeCreated) {
          t.Commands.SaveGraph(*t.Graph->PESGraph1, false);
        }},
       {"graph file", ".ghf", true, [](FileWriters& t) { t.Commands.SaveGraph(*t.Graph->PESGraph1, false); }},
-      {"collection copy", ".REC", false, [](FileWriters& t) { t.Logger->SaveRecFile(); }},
+      {"collection save", ".REC", false, [](FileWriters& t) { t.Logger->SaveRecFile(); }},
   };
   const QString frozenFolder = InFolder("frozen");
   ASSERT_TRUE(QDir().mkpath(frozenFolder));

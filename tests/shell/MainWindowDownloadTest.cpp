@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <csignal>
+#include <optional>
+#include <ostream>
 
 #include "FakeLoggingMeter.h"
 #include "LoggerCommands.h"
@@ -34,13 +38,18 @@ Bytes EmptyMemory() {
   return memory;
 }
 
+// The meter's answers to the identification and the version request.
+void AnswersAsTheMeter(FakeDevice& meter) {
+  meter.OnCommand('K').Reply(20, Text("527\r"));
+  Bytes version(11, 0x30);
+  version[10] = 200;
+  meter.OnCommand('V').Reply(30, version);
+}
+
 class MainWindowDownload : public MainWindowOnFakePorts {
  protected:
   void SetUp() override {
-    meter_.OnCommand('K').Reply(20, Text("527\r"));
-    Bytes version(11, 0x30);
-    version[10] = 200;
-    meter_.OnCommand('V').Reply(30, version);
+    AnswersAsTheMeter(meter_);
     Start("M", true);
     main->TerminateApplication = [this] { ++terminations_; };
     ASSERT_TRUE(records.MeterLink.Connected);
@@ -175,5 +184,68 @@ TEST_F(MainWindowDownload, ItShowsTheDataLoggerWindowInFrontAndItsCloseBoxMovesN
   EXPECT_EQ(Sent('y'), 64) << "both downloads ran to their end";
   EXPECT_TRUE(boxes.Messages.isEmpty()) << qPrintable(boxes.Messages.join("; "));
 }
+
+// How a download fails: blocks that keep failing their checksum, or no answer to the memory
+// request at all.
+struct DownloadFailure {
+  const char* name;
+  bool answers;
+};
+
+void PrintTo(const DownloadFailure& f, std::ostream* out) { *out << f.name; }
+
+class FailedDownload : public MainWindowOnFakePorts, public testing::WithParamInterface<DownloadFailure> {
+ protected:
+  void SetUp() override {
+    AnswersAsTheMeter(meter_);
+    if (GetParam().answers) memory_.emplace(meter_, EmptyMemory()).BadOnce = {{1, 1000}};
+    Start("M", true);
+    ASSERT_TRUE(records.MeterLink.Connected);
+  }
+  FakeDevice& meter_ = devices.Add("M");
+  std::optional<FakeLoggingMeter> memory_;
+};
+
+// A download that fails leaves the windows as a good one does: the data-logger window maximized
+// in front and active, the others in their places behind it. Not even when the focus was in the
+// port box (as after a port chosen there), which is disabled while the download runs, nor once
+// the real read-error box has been answered.
+TEST_P(FailedDownload, LeavesTheDataLoggerWindowInFrontAndActive) {
+  main->DataLogger1->trigger();
+  QMdiArea& area = *main->MdiClient;
+  auto* logger = qobject_cast<QMdiSubWindow*>(records.OpenWindows.DataLogger->Frame());
+  ASSERT_NE(logger, nullptr);
+  ASSERT_TRUE(logger->isMaximized());
+  const QList<QMdiSubWindow*> before = area.subWindowList(QMdiArea::StackingOrder);
+  ASSERT_EQ(before.last(), logger);
+  ASSERT_EQ(area.currentSubWindow(), logger);
+  QApplication::setActiveWindow(main.get());
+  main->ComboBoxDeviceName->setFocus();
+  ASSERT_TRUE(main->ComboBoxDeviceName->hasFocus());
+
+  const ShowMessageHandler recorder = SetShowMessageHandler({});
+  QString shown;
+  WhenModalOpens([&shown](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    shown = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  main->DataLogger1->trigger();
+  SetShowMessageHandler(recorder);
+  QApplication::processEvents();
+
+  EXPECT_EQ(shown, QString::fromUtf8(kReadErrorText));
+  EXPECT_EQ(area.subWindowList(QMdiArea::StackingOrder), before);
+  EXPECT_EQ(area.currentSubWindow(), logger) << qPrintable(
+      area.currentSubWindow() ? area.currentSubWindow()->widget()->metaObject()->className() : "none");
+  EXPECT_TRUE(logger->isMaximized());
+  EXPECT_FALSE(records.DataSetTable.HasData);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailedDownload,
+                         testing::Values(DownloadFailure{"ChecksumErrors", true},
+                                         DownloadFailure{"NoAnswer", false}),
+                         [](const testing::TestParamInfo<DownloadFailure>& info) { return info.param.name; });
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "LoggerCommands.h"
 #include "MainWindowOnFakePorts.h"
 #include "ModalDialogs.h"
 #include "UGraph.h"
@@ -168,9 +169,11 @@ TEST_F(MainWindowFileCommands, AGraphSavedUnderNoGraphNameSaysNothingWasSaved) {
     EXPECT_FALSE(QFileInfo::exists(folder + typed));
   }
 
-  const QByteArray image(600, '\x5A');
-  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("temp")));
-  WriteBytes(folder + QStringLiteral("temp/DataSetsTemp.tmp"), image);
+  // A collection opened (its dialog answered as a save's), then saved under another name.
+  const QString opened = QStringLiteral(KV527_TEST_DATA "/memory/three-sets.REC");
+  save(opened, [&w] { w.Logger().OpenRecFile(); });
+  ASSERT_EQ(records.DataSetTable.Count, 3);
+  const QByteArray image = ReadBytes(opened);
   save(QStringLiteral("demo"), [&w] { w.SaveRecFile(); });
   const QString collection = folder + QStringLiteral("demo.REC");
   ASSERT_EQ(ReadBytes(collection), image);

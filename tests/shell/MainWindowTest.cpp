@@ -8,11 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -23,6 +26,7 @@
 #include <optional>
 
 #include "AwkwardFiles.h"
+#include "ChartSetup.h"
 #include "DateTime.h"
 #include "Errors.h"
 #include "FakeComPort.h"
@@ -299,6 +303,48 @@ TEST_F(MainWindow, FirstShowWithoutPortsClosesTheSplashOnceAndKeepsWatching) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(splash.isNull());
   EXPECT_EQ(records_.OpenWindows.About, nullptr);
+}
+
+// At start-up a damaged chart template is reported while the splash is still up. The splash
+// stays on top of the program's windows; the box does too, and comes after it, so it stands above
+// the splash with its OK button. So does a simple message, over the About window.
+TEST_F(MainWindow, MessageBoxesStandAboveTheSplash) {
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(TemplateFile()).absolutePath()));
+  WriteBytes(TemplateFile(), "not a graph file");
+  frmAbout = new TfrmAbout(nullptr, records_.OpenWindows);
+  QPointer<TfrmAbout> splash = frmAbout;
+  splash->BitBtn1->hide();
+  splash->show();
+  ASSERT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+  // Real boxes this time, offscreen.
+  const ErrorBoxHandler errorRecorder = SetErrorBoxHandler({});
+  const ShowMessageHandler messageRecorder = SetShowMessageHandler({});
+  QStringList shown;
+  const auto answerOver = [&shown](QPointer<TfrmAbout>& window) {
+    return [&shown, &window](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      EXPECT_TRUE(window && window->isVisible());
+      EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << box->text().toStdString();
+      EXPECT_EQ(QApplication::activeModalWidget(), box);
+      shown << box->text();
+      box->button(QMessageBox::Ok)->click();
+    };
+  };
+  WhenModalOpens(answerOver(splash));
+  TfrmMain& w = Make();
+  w.show();
+  QPointer<TfrmAbout> about = new TfrmAbout(&w, records_.OpenWindows);
+  about->show();
+  WhenModalOpens(answerOver(about));
+  ShowMessage(QStringLiteral("No thermometer is connected !"));
+  SetShowMessageHandler(messageRecorder);
+  SetErrorBoxHandler(errorRecorder);
+  EXPECT_EQ(shown, QStringList({QStringLiteral("Stream read error"),
+                                QStringLiteral("No thermometer is connected !")}));
+  delete about.data();
+  delete splash.data();
 }
 
 TEST_F(MainWindow, ClosingWritesTheDefaultSettingsFileAndShutsDown) {

@@ -366,6 +366,59 @@ TEST_F(MainWindowWindows, TheDataLoggerWindowComesToTheFrontWhenACommandShowsIt)
   EXPECT_TRUE(boxes.Errors.isEmpty()) << qPrintable(boxes.Errors.join("; "));
 }
 
+// View > Control Panel, Real Time Graph and Real Time List are there to show their window: open
+// but covered (by the maximized data-logger window and a graph window over it), or minimised, it
+// comes to the front as the active child; the data-logger window stays maximized behind it. The
+// panel taken out of the main window becomes the active window.
+TEST_F(MainWindowWindows, ViewCommandsBringTheirWindowToTheFrontAsTheActiveOne) {
+  StoreGraphFile(*records.OpenWindows.RealTimeGraph->PESGraph1, Path(QStringLiteral("chart.ghf")));
+  Open(1, kCollection);
+  QMdiSubWindow* logger = FrameOf(records.OpenWindows.DataLogger);
+  ASSERT_TRUE(logger->isMaximized());
+  Open(9, Path(QStringLiteral("chart.ghf")));
+  QMdiSubWindow* graphFile = Newest();
+  const struct {
+    const char* name;
+    QAction* item;
+    std::function<QWidget*()> frame;
+  } views[] = {
+      {"panel", main->ControlPanel1, [this] { return records.OpenWindows.Panel->Frame(); }},
+      {"real-time graph", main->RealTimeGraph1,
+       [this] { return records.OpenWindows.RealTimeGraph->Frame(); }},
+      {"real-time list", main->RealTimeList1, [this] { return records.OpenWindows.RealTimeList->Frame(); }},
+  };
+  for (const auto& view : views) {
+    for (const bool minimised : {false, true}) {
+      SCOPED_TRACE(std::string(view.name) + (minimised ? ", minimised" : ", covered"));
+      auto* window = qobject_cast<QMdiSubWindow*>(view.frame());
+      ASSERT_NE(window, nullptr);
+      if (minimised) window->showMinimized();
+      Area().setActiveSubWindow(logger);
+      Area().setActiveSubWindow(graphFile);
+      ASSERT_EQ(Area().subWindowList(QMdiArea::StackingOrder).last(), graphFile);
+
+      view.item->trigger();
+      EXPECT_EQ(view.frame(), window) << "the open window is shown, not made again";
+      const QList<QMdiSubWindow*> stack = Area().subWindowList(QMdiArea::StackingOrder);
+      EXPECT_EQ(stack.last(), window) << qPrintable(Names(stack));
+      EXPECT_EQ(Current(), window) << qPrintable(Current() ? Current()->windowTitle()
+                                                           : QStringLiteral("none"));
+      EXPECT_FALSE(window->isMinimized());
+      EXPECT_TRUE(logger->isMaximized());
+    }
+  }
+
+  records.OpenWindows.Panel->Stayontop1Click();
+  QWidget* panel = records.OpenWindows.Panel->Frame();
+  ASSERT_TRUE(panel->isWindow());
+  QApplication::setActiveWindow(main.get());
+  ASSERT_EQ(QApplication::activeWindow(), main.get());
+  main->ControlPanel1->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), panel);
+  EXPECT_TRUE(boxes.Errors.isEmpty()) << qPrintable(boxes.Errors.join("; "));
+}
+
 // With the data-logger window maximized, windows are made, saved, printed, chosen and closed: a
 // window the user did not ask for keeps its place in the stacking order, and only the window made
 // active comes forward. The panel (the area's first child) stays under the data-logger window.
