@@ -136,7 +136,8 @@ bool LineSelected(const Range& selection, const Axis& axis, int line, int crossC
 
 // Qt's rules for selecting a whole line: one selection holds one line, or one line per row in
 // row-selection mode; a contiguous selection grows when the line touches whole lines selected.
-bool SelectLine(StringGridView* view, const Axis& axis, int line, int count, int crossCount, bool lineBehaviour) {
+bool SelectLine(StringGridView* view, const Axis& axis, int line, int count, int crossCount,
+                bool lineBehaviour) {
   if (line < 0 || line >= count) return false;
   Range range;
   range.*axis.first = range.*axis.last = line;
@@ -150,7 +151,8 @@ bool SelectLine(StringGridView* view, const Axis& axis, int line, int count, int
       if (!lineBehaviour && crossCount > 1) return false;
       break;
     case QAbstractItemView::ContiguousSelection:
-      if (LineSelected(selected, axis, line - 1, crossCount) || LineSelected(selected, axis, line + 1, crossCount)) {
+      if (LineSelected(selected, axis, line - 1, crossCount) ||
+          LineSelected(selected, axis, line + 1, crossCount)) {
         range.*axis.first = std::min(line, selected.*axis.first);
         range.*axis.last = std::max(line, selected.*axis.last);
       }
@@ -168,7 +170,8 @@ bool UnselectLine(StringGridView* view, const Axis& axis, int line, int count, i
   if (line < 0 || line >= count) return false;
   const QAbstractItemView::SelectionMode mode = view->selectionMode();
   Range range = view->Selection();
-  const bool single = mode == QAbstractItemView::SingleSelection || mode == QAbstractItemView::ContiguousSelection;
+  const bool single =
+      mode == QAbstractItemView::SingleSelection || mode == QAbstractItemView::ContiguousSelection;
   if (single && WholeLines(range, axis, crossCount).size() == 1) return false;
   if (range.Empty() || line < range.*axis.first || line > range.*axis.last) return true;
   if (line > range.*axis.first)
@@ -194,7 +197,8 @@ int StringGridAccessible::ChildIndex(const StringGridView* view, int row, int co
   return index <= INT_MAX ? static_cast<int>(index) : -1;
 }
 
-StringGridAccessible::StringGridAccessible(StringGridView* view) : QAccessibleWidget(view, QAccessible::Table) {}
+StringGridAccessible::StringGridAccessible(StringGridView* view)
+    : QAccessibleWidget(view, QAccessible::Table) {}
 
 StringGridAccessible::~StringGridAccessible() { ForgetCells(true); }
 
@@ -224,11 +228,6 @@ QAccessibleInterface* StringGridAccessible::childAt(int x, int y) const {
   if (!view->viewport()->rect().contains(point)) return nullptr;
   const StringGridView::GridCell cell = view->CellAt(point);
   return cell.row >= 0 && cell.col >= 0 ? cellAt(cell.row, cell.col) : nullptr;
-}
-
-QAccessibleInterface* StringGridAccessible::focusChild() const {
-  const StringGridView::GridCell current = View()->Current();
-  return current.row >= 0 ? cellAt(current.row, current.col) : nullptr;
 }
 
 void* StringGridAccessible::interface_cast(QAccessible::InterfaceType type) {
@@ -293,7 +292,9 @@ bool StringGridAccessible::selectColumn(int column) {
   return SelectLine(View(), kCols, column, columnCount(), rowCount(), columnBehaviour);
 }
 
-bool StringGridAccessible::unselectRow(int row) { return UnselectLine(View(), kRows, row, rowCount(), columnCount()); }
+bool StringGridAccessible::unselectRow(int row) {
+  return UnselectLine(View(), kRows, row, rowCount(), columnCount());
+}
 
 bool StringGridAccessible::unselectColumn(int column) {
   return UnselectLine(View(), kCols, column, columnCount(), rowCount());

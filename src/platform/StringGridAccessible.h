@@ -24,7 +24,8 @@ class StringGridAccessible : public QAccessibleWidget, public QAccessibleTableIn
   QAccessibleInterface* child(int index) const override;
   int indexOfChild(const QAccessibleInterface* child) const override;
   QAccessibleInterface* childAt(int x, int y) const override;
-  QAccessibleInterface* focusChild() const override;
+  // As Qt's tables: the focus is told by events naming the current cell, not asked for.
+  QAccessibleInterface* focusChild() const override { return nullptr; }
   void* interface_cast(QAccessible::InterfaceType type) override;
 
   QAccessibleInterface* caption() const override { return nullptr; }

@@ -115,7 +115,8 @@ bool StringGridModel::Publish() {
         std::min(static_cast<long long>(dirtyBottom_) - pubFixedRows_ - winTop_, winRows_ - 1LL);
     const int left = std::max(dirtyLeft_ - pubFixedCols_, 0);
     const int right = std::min(static_cast<long long>(dirtyRight_) - pubFixedCols_, pubCols_ - 1LL);
-    if (top <= bottom && left <= right) emit dataChanged(index(top, left), index(bottom, right), {Qt::DisplayRole});
+    if (top <= bottom && left <= right)
+      emit dataChanged(index(top, left), index(bottom, right), {Qt::DisplayRole});
     if (pubFixedRows_ > 0 && dirtyTop_ < pubFixedRows_ && pubCols_ > 0)
       emit headerDataChanged(Qt::Horizontal, 0, pubCols_ - 1);
     if (pubFixedCols_ > 0 && dirtyLeft_ < pubFixedCols_ && top <= bottom)

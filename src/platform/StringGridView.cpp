@@ -150,7 +150,8 @@ void StringGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   SyncWindow();
   // Qt's own scrolling for the columns; the row is on view by now.
   const SyncScope quiet(syncing_);
-  QTableView::scrollTo(IndexOf(cell.row, cell.col), hint == PositionAtCenter ? PositionAtCenter : EnsureVisible);
+  QTableView::scrollTo(IndexOf(cell.row, cell.col),
+                       hint == PositionAtCenter ? PositionAtCenter : EnsureVisible);
   verticalScrollBar()->setValue(top_);
 }
 
@@ -278,7 +279,8 @@ void StringGridView::currentChanged(const QModelIndex& current, const QModelInde
 void StringGridView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
   if (!syncing_ && model_) {
     TakeSelection();
-    if (!selected.isEmpty()) NotifyAccessibility(QAccessible::SelectionAdd, CellOf(selected.first().topLeft()));
+    if (!selected.isEmpty())
+      NotifyAccessibility(QAccessible::SelectionAdd, CellOf(selected.first().topLeft()));
     if (!deselected.isEmpty())
       NotifyAccessibility(QAccessible::SelectionRemove, CellOf(deselected.first().topLeft()));
   }
@@ -400,7 +402,8 @@ void StringGridView::SyncWindow(bool showState) {
 void StringGridView::ShowState() {
   QItemSelectionModel* selection = selectionModel();
   const QModelIndex current = current_.row >= 0 ? IndexOf(current_.row, current_.col) : QModelIndex();
-  if (selection->currentIndex() != current) selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+  if (selection->currentIndex() != current)
+    selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
   QItemSelection shown;
   const int top = std::max(selection_.top, model_->WindowTop());
   const int bottom = std::min(selection_.bottom, model_->WindowTop() + model_->WindowRows() - 1);

@@ -36,7 +36,9 @@ class StringGridView : public QTableView {
   struct Range {
     int top = 0, left = 0, bottom = -1, right = -1;
     bool Empty() const { return bottom < top || right < left; }
-    bool Contains(int row, int col) const { return row >= top && row <= bottom && col >= left && col <= right; }
+    bool Contains(int row, int col) const {
+      return row >= top && row <= bottom && col >= left && col <= right;
+    }
     bool operator==(const Range& other) const {
       return top == other.top && left == other.left && bottom == other.bottom && right == other.right;
     }
