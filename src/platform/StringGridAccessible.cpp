@@ -200,7 +200,11 @@ int StringGridAccessible::ChildIndex(const StringGridView* view, int row, int co
 StringGridAccessible::StringGridAccessible(StringGridView* view)
     : QAccessibleWidget(view, QAccessible::Table) {}
 
-StringGridAccessible::~StringGridAccessible() { ForgetCells(true); }
+// Called once the view is gone: the cells go without asking it anything.
+StringGridAccessible::~StringGridAccessible() {
+  for (const QAccessible::Id id : qAsConst(cells_))
+    if (QAccessible::accessibleInterface(id)) QAccessible::deleteAccessibleInterface(id);
+}
 
 StringGridView* StringGridAccessible::View() const { return static_cast<StringGridView*>(widget()); }
 
