@@ -740,6 +740,12 @@ TEST_F(StringGridViewTest, AssistiveTechnologyIsToldAboutEveryRow) {
   auto text = [](QAccessibleInterface* item) {
     return item ? item->text(QAccessible::Name) : QStringLiteral("(none)");
   };
+  // Qt's table hands its header cells out without keeping them; once registered, they are freed
+  // with the rest.
+  auto header = [&](const QList<QAccessibleInterface*>& cells) {
+    for (QAccessibleInterface* cell : cells) QAccessible::uniqueId(cell);
+    return text(cells.value(0));
+  };
   auto selected = [](Table table, int row, int col) {
     return QString::number(table->tableInterface()->cellAt(row, col)->tableCellInterface()->isSelected());
   };
@@ -759,9 +765,8 @@ TEST_F(StringGridViewTest, AssistiveTechnologyIsToldAboutEveryRow) {
          return QStringLiteral("%1,%2").arg(cell->rowIndex()).arg(cell->columnIndex());
        }},
       {"its column header",
-       [&](Table t) { return text(far(t)->tableCellInterface()->columnHeaderCells().value(0)); }},
-      {"its row header",
-       [&](Table t) { return text(far(t)->tableCellInterface()->rowHeaderCells().value(0)); }},
+       [&](Table t) { return header(far(t)->tableCellInterface()->columnHeaderCells()); }},
+      {"its row header", [&](Table t) { return header(far(t)->tableCellInterface()->rowHeaderCells()); }},
       {"the focus", [&](Table t) { return text(t->focusChild()); }},
       {"a cell in the range, far from the view", [&](Table t) { return selected(t, 3004, 3); }},
       {"a cell below the range", [&](Table t) { return selected(t, 3005, 3); }},
