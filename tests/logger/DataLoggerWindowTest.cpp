@@ -1,10 +1,13 @@
 // The data-logger window showing sets: the chart's points and gaps, its ranges, the record table,
 // the cursor line, what cannot happen while a set is being shown, and the table freed on close.
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,6 +255,38 @@ TEST_F(DataLoggerWindow, ClickOnARecordMovesAndLabelsTheCursorLine) {
   EXPECT_DOUBLE_EQ(state.VertLineAnnotation().at(0), Chart().XDataII(0, 2));
   EXPECT_EQ(QString::fromStdU16String(state.VertLineAnnotationText().items.at(0)),
             grid.Cell(2, 3) + " T:42.0");
+}
+
+// Keys on a record far from the rows on view: type-ahead in the TIME column goes to the next
+// record whose time starts with what was typed and moves the cursor line there; Ctrl+C copies the
+// current record's cell with the thumb at the other end of the table.
+TEST_F(DataLoggerWindow, TypeAheadAndCopyReachRecordsFarFromTheView) {
+  Mdi->window()->show();
+  SetSpec set;
+  set.start = {0x24, 0x03, 0x15, 0x09, 0x00, 0x00};
+  set.intervalSeconds = 0x01;
+  for (int k = 0; k < 4000; ++k) set.records.push_back(Record(500, 250));
+  Show({set});
+  TStringGrid& grid = *Window()->Grid1;
+  QTableView* view = grid.View();
+  QApplication::setActiveWindow(view->window());
+  view->setFocus();
+
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+  const QString copied = grid.Cell(grid.Col(), 1);
+  QApplication::clipboard()->setText(QStringLiteral("(nothing copied)"));
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), copied);
+
+  grid.SetTopRow(2292);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(grid.ViewIndex(2, 2292)).center());
+  ASSERT_EQ(grid.Row(), 2292);
+  ASSERT_EQ(grid.Col(), 2);
+  EXPECT_EQ(grid.Cell(2, 2292), QStringLiteral("09:38:11"));
+  QTest::keyClicks(view, QStringLiteral("1"));
+  EXPECT_EQ(grid.Row(), 3601);
+  EXPECT_EQ(grid.Cell(2, 3601), QStringLiteral("10:00:00"));
+  EXPECT_DOUBLE_EQ(Chart().State().VertLineAnnotation().at(0), Chart().XDataII(0, 3600));
 }
 
 // Showing a set processes messages once; nothing there may replace or free the table under it.

@@ -5,7 +5,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractTableModel>
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -14,11 +16,14 @@
 #include <QTableView>
 #include <QTest>
 #include <QWheelEvent>
+#include <array>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "StringGrid.h"
+#include "StringGridView.h"
 #include "TestApp.h"
 
 namespace {
@@ -215,6 +220,10 @@ Step TopRow(int row) {
     t.view->verticalScrollBar()->setValue(row - t.grid.FixedRows());
   };
 }
+// Typed within the keyboard input interval: one type-ahead search.
+Step Type(const char* text) {
+  return [=](const Target& t) { QTest::keyClicks(t.view, QString::fromLatin1(text)); };
+}
 Step CurrentRow(int row) {
   return [=](const Target& t) {
     if (t.isGrid) return t.grid.SetRow(row);
@@ -222,6 +231,33 @@ Step CurrentRow(int row) {
     t.view->setCurrentIndex(
         t.view->model()->index(row - t.grid.FixedRows(), current.isValid() ? current.column() : 0));
   };
+}
+
+// The selection in body rows and columns as {top, left, bottom, right}; {0, 0, -1, -1} when none.
+// A contiguous selection is one rectangle: the reference's ranges must fill it.
+std::array<int, 4> SelectionOf(const Target& target) {
+  if (target.isGrid) {
+    const StringGridView::Range range = static_cast<StringGridView*>(target.view)->Selection();
+    return range.Empty() ? std::array<int, 4>{0, 0, -1, -1}
+                         : std::array<int, 4>{range.top, range.left, range.bottom, range.right};
+  }
+  std::array<int, 4> box{INT_MAX, INT_MAX, -1, -1};
+  long long cells = 0;
+  for (const QItemSelectionRange& part : target.view->selectionModel()->selection()) {
+    box = {std::min(box[0], part.top()), std::min(box[1], part.left()), std::max(box[2], part.bottom()),
+           std::max(box[3], part.right())};
+    cells += static_cast<long long>(part.width()) * part.height();
+  }
+  if (cells == 0) return {0, 0, -1, -1};
+  EXPECT_EQ(cells, (box[2] - box[0] + 1LL) * (box[3] - box[1] + 1LL)) << "not one rectangle";
+  return box;
+}
+
+// What Ctrl+C leaves on the clipboard.
+QString Copied(QTableView* view) {
+  QApplication::clipboard()->setText(QStringLiteral("(nothing copied)"));
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  return QApplication::clipboard()->text();
 }
 
 QImage Grab(QWidget* window, QTableView* view) {
@@ -356,9 +392,116 @@ TEST_F(StringGridViewTest, PaintsAsQtsViewOfAllTheRows) {
        false,
        {Bar(63), ClickCell(5, 72), Key(Qt::Key_End), Key(Qt::Key_Tab), Key(Qt::Key_Tab), Key(Qt::Key_Home),
         Key(Qt::Key_Backtab), Key(Qt::Key_Backtab)}},
+      // A range extended by keys starts where it began, however far the view has moved from there.
+      {"Shift+Down, Shift+Up after a far Shift+click",
+       5000,
+       1,
+       1,
+       false,
+       true,
+       {ClickCell(1, 10), Bar(2500), ClickCell(1, 2504, Qt::ShiftModifier),
+        Key(Qt::Key_Down, Qt::ShiftModifier), Key(Qt::Key_Up, Qt::ShiftModifier),
+        Key(Qt::Key_Up, Qt::ShiftModifier), Bar(5)}},
+      {"300 rows: Shift+click at the end after the wheel, Shift+Down, Shift+Up",
+       300,
+       1,
+       1,
+       false,
+       true,
+       {ClickCell(1, 1),
+        [](const Target& t) {
+          for (int k = 0; k < 40; ++k) Wheel(t.view, 3);  // a page at most each
+        },
+        ClickCell(1, 299, Qt::ShiftModifier), Key(Qt::Key_Down, Qt::ShiftModifier),
+        Key(Qt::Key_Up, Qt::ShiftModifier), Bar(0)}},
+      {"a drag past the top edge, Ctrl+A, Shift+Down, Shift+Up",
+       5000,
+       1,
+       1,
+       false,
+       true,
+       {Bar(700), Drag(3, 705, {-60, -250}, 5), Key(Qt::Key_A, Qt::ControlModifier),
+        Key(Qt::Key_Down, Qt::ShiftModifier), Key(Qt::Key_Up, Qt::ShiftModifier)}},
+      {"Shift+Page Down and Up from a far anchor",
+       5000,
+       1,
+       1,
+       false,
+       true,
+       {ClickCell(2, 20), Bar(3000), ClickCell(3, 3003, Qt::ShiftModifier),
+        Key(Qt::Key_PageDown, Qt::ShiftModifier), Key(Qt::Key_PageUp, Qt::ShiftModifier),
+        Key(Qt::Key_PageUp, Qt::ShiftModifier)}},
+      {"Shift+Home and Shift+End from a far anchor",
+       5000,
+       1,
+       1,
+       false,
+       true,
+       {ClickCell(3, 8), Bar(4000), ClickCell(4, 4004, Qt::ShiftModifier),
+        Key(Qt::Key_Home, Qt::ShiftModifier), Key(Qt::Key_End, Qt::ShiftModifier)}},
+      {"Ctrl+Shift+End after a far anchor, then back to the anchor",
+       5000,
+       1,
+       1,
+       false,
+       true,
+       {ClickCell(2, 30), Bar(2000), Key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier), Bar(25)}},
+      {"Space on the current cell scrolled away",
+       5000,
+       1,
+       1,
+       false,
+       true,
+       {ClickCell(2, 4), Key(Qt::Key_Down, Qt::ShiftModifier), Bar(3000), Key(Qt::Key_Space), Bar(0)}},
+      {"Space on the current cell scrolled away, then Shift+Down",
+       5000,
+       1,
+       1,
+       false,
+       true,
+       {ClickCell(2, 4), Key(Qt::Key_Down, Qt::ShiftModifier), Key(Qt::Key_Down, Qt::ShiftModifier),
+        Bar(3000), Key(Qt::Key_Space), Key(Qt::Key_Down, Qt::ShiftModifier)}},
+      // The current cell far from the view: what Ctrl+C copies after each kind of scroll.
+      {"the wheel far from the current cell", 5000, 1, 1, false, false, {ClickCell(3, 2), WheelNotches(45)}},
+      {"the bar to the top, the current cell at the end",
+       5000,
+       1,
+       1,
+       false,
+       false,
+       {Key(Qt::Key_End, Qt::ControlModifier), Bar(0)}},
+      {"the program's top row", 5000, 1, 1, false, false, {CurrentRow(190), TopRow(1)}},
+      {"pages of the scroll bar",
+       5000,
+       1,
+       1,
+       true,
+       false,
+       {ClickCell(2, 3),
+        [](const Target& t) {
+          for (int k = 0; k < 30; ++k)
+            t.view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        }}},
+      {"a drag below the edge, then the bar back",
+       5000,
+       1,
+       1,
+       false,
+       true,
+       {Drag(2, 3, {0, 400}, 12), Bar(0)}},
+      // Type-ahead: the next row whose cell in the current column starts with what was typed.
+      {"type-ahead forward", 5000, 1, 1, false, false, {ClickCell(2, 3), Type("7")}},
+      {"type-ahead to a far match", 5000, 1, 1, false, false, {ClickCell(2, 3), Type("4321")}},
+      {"type-ahead wrapping at the end", 5000, 1, 1, false, false, {Bar(-1), ClickCell(3, 4995), Type("1")}},
+      {"type-ahead with one key again and again", 5000, 1, 1, false, true, {ClickCell(1, 60), Type("222")}},
+      {"type-ahead with no current cell, far down", 5000, 1, 1, false, false, {Type("39")}},
+      {"type-ahead that finds nothing", 5000, 1, 1, false, false, {ClickCell(1, 7), Bar(900), Type("x")}},
       {"a short list", 8, 1, 1, false, true, {ClickCell(2, 2), Key(Qt::Key_Down, Qt::ShiftModifier)}},
       {"a list just longer than the screen", 12, 1, 1, false, false, {Key(Qt::Key_End, Qt::ControlModifier)}},
   };
+  // What is typed in one case is one search, however slowly a checked build runs.
+  const int interval = QApplication::keyboardInputInterval();
+  QApplication::setKeyboardInputInterval(60000);
   for (const PixelCase& test : cases) {
     SCOPED_TRACE(test.name);
     TStringGrid grid;
@@ -378,6 +521,9 @@ TEST_F(StringGridViewTest, PaintsAsQtsViewOfAllTheRows) {
     EXPECT_EQ(grid.View()->verticalScrollBar()->value(), reference->verticalScrollBar()->value());
     EXPECT_EQ(grid.View()->verticalScrollBar()->maximum(), reference->verticalScrollBar()->maximum());
     EXPECT_EQ(grid.Row(), reference->currentIndex().row() + grid.FixedRows());
+    EXPECT_EQ(grid.Col(), reference->currentIndex().column() + grid.FixedCols());
+    EXPECT_EQ(SelectionOf(targets[0]), SelectionOf(targets[1]));
+    EXPECT_EQ(Copied(grid.View()), Copied(reference.get()));
     const QImage shown = Grab(&grid, grid.View());
     const QImage expected = Grab(reference.get(), reference.get());
     EXPECT_EQ(DifferingPixels(shown, expected), 0);
@@ -386,6 +532,7 @@ TEST_F(StringGridViewTest, PaintsAsQtsViewOfAllTheRows) {
       expected.save(QStringLiteral("/tmp/reference-%1.png").arg(test.name));
     }
   }
+  QApplication::setKeyboardInputInterval(interval);
 }
 
 // A million rows: the keys, the mouse and the wheel across the rows the view holds (the rows on
@@ -474,6 +621,50 @@ TEST_F(StringGridViewTest, KeysMouseAndWheelOnAMillionRows) {
     EXPECT_FALSE(selected(2, 700005));
   }
   {
+    SCOPED_TRACE("Shift+arrows after the far Shift+click: the range still starts at the first click");
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(grid.Row(), 700003);
+    for (int row : {1002, 1010, 700003}) EXPECT_TRUE(selected(3, row) && selected(1, row)) << row;
+    EXPECT_FALSE(selected(1, 700004));
+  }
+  {
+    SCOPED_TRACE("Ctrl+C copies the current cell however far the wheel took the view");
+    grid.SetCell(1, 1, QStringLiteral("first"));
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    for (int k = 0; k < 45; ++k) Wheel(view, 3);
+    EXPECT_GT(grid.TopRow(), 400);
+    EXPECT_EQ(Copied(view), QStringLiteral("first"));
+    EXPECT_EQ(grid.Row(), 1);
+  }
+  {
+    SCOPED_TRACE("type-ahead finds rows far from the view, forward and wrapping");
+    grid.SetCell(2, 500, QStringLiteral("71.5"));
+    grid.SetCell(2, 900, QStringLiteral("55.0"));
+    grid.SetCell(2, 999000, QStringLiteral("7.25"));
+    grid.SetTopRow(1);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, CellCentre(target, 2, 3));
+    // Every key a search of its own: each comes after the keyboard input interval.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(1);
+    auto search = [&](const char* key) {
+      QTest::qWait(3);
+      QTest::keyClicks(view, QString::fromLatin1(key));
+    };
+    search("7");
+    EXPECT_EQ(grid.Row(), 500);
+    EXPECT_EQ(grid.Col(), 2);
+    search("7");  // a new search starts below the current row
+    EXPECT_EQ(grid.Row(), 999000);
+    EXPECT_EQ(grid.TopRow(), 999000 - 8);
+    search("7");  // past the end, from the top again
+    EXPECT_EQ(grid.Row(), 500);
+    search("5");
+    EXPECT_EQ(grid.Row(), 900);
+    QApplication::setKeyboardInputInterval(interval);
+  }
+  {
     SCOPED_TRACE("the wheel, three rows a notch");
     grid.SetTopRow(300000);
     Wheel(view, 1);
@@ -523,6 +714,81 @@ TEST_F(StringGridViewTest, KeysMouseAndWheelOnAMillionRows) {
     EXPECT_EQ(view->verticalScrollBar()->maximum(), 990);
     EXPECT_TRUE(selected(4, 999));
   }
+}
+
+// A screen reader asks the view's accessible table about rows, cells, the focus and the selection:
+// it must be told about every row of the list, as Qt's table view over all the rows tells it, not
+// about the rows the view holds.
+TEST_F(StringGridViewTest, AssistiveTechnologyIsToldAboutEveryRow) {
+  TStringGrid grid;
+  grid.SetRangeSelect(true);
+  Fill(grid, 5000);
+  std::unique_ptr<QTableView> reference = ReferenceFor(grid);
+  const Target targets[] = {{grid, grid.View(), true}, {grid, reference.get(), false}};
+  for (const Target& target : targets) {
+    QApplication::setActiveWindow(target.view->window());
+    target.view->setFocus();
+    for (const Step& step : {ClickCell(1, 3), Bar(3000), ClickCell(4, 3005, Qt::ShiftModifier),
+                             Key(Qt::Key_Up, Qt::ShiftModifier), Bar(200)}) {
+      step(target);
+      Settle();
+    }
+  }
+  // What a screen reader asks, each answer as a text; the far cell is row 4321, column 2.
+  using Table = QAccessibleInterface*;
+  auto far = [](Table table) { return table->tableInterface()->cellAt(4321, 2); };
+  auto text = [](QAccessibleInterface* item) {
+    return item ? item->text(QAccessible::Name) : QStringLiteral("(none)");
+  };
+  // Qt's table hands its header cells out without keeping them; once registered, they are freed
+  // with the rest.
+  auto header = [&](const QList<QAccessibleInterface*>& cells) {
+    for (QAccessibleInterface* cell : cells) QAccessible::uniqueId(cell);
+    return text(cells.value(0));
+  };
+  auto selected = [](Table table, int row, int col) {
+    return QString::number(table->tableInterface()->cellAt(row, col)->tableCellInterface()->isSelected());
+  };
+  auto bar = [](Table table) {
+    QScrollBar* scroll = static_cast<QAbstractScrollArea*>(table->object())->verticalScrollBar();
+    return QAccessible::queryAccessibleInterface(scroll)->valueInterface();
+  };
+  const std::vector<std::pair<const char*, std::function<QString(Table)>>> questions = {
+      {"rows", [](Table t) { return QString::number(t->tableInterface()->rowCount()); }},
+      {"columns", [](Table t) { return QString::number(t->tableInterface()->columnCount()); }},
+      {"children", [](Table t) { return QString::number(t->childCount()); }},
+      {"the far cell", [&](Table t) { return text(far(t)); }},
+      {"the far cell as a child", [&](Table t) { return text(t->child(t->indexOfChild(far(t)))); }},
+      {"the far cell's place",
+       [&](Table t) {
+         QAccessibleTableCellInterface* cell = far(t)->tableCellInterface();
+         return QStringLiteral("%1,%2").arg(cell->rowIndex()).arg(cell->columnIndex());
+       }},
+      {"its column header",
+       [&](Table t) { return header(far(t)->tableCellInterface()->columnHeaderCells()); }},
+      {"its row header", [&](Table t) { return header(far(t)->tableCellInterface()->rowHeaderCells()); }},
+      {"the focus", [&](Table t) { return text(t->focusChild()); }},
+      {"a cell in the range, far from the view", [&](Table t) { return selected(t, 3004, 3); }},
+      {"a cell below the range", [&](Table t) { return selected(t, 3005, 3); }},
+      {"a whole row selected",
+       [](Table t) { return QString::number(t->tableInterface()->isRowSelected(3000)); }},
+      {"the scroll bar's value", [&](Table t) { return bar(t)->currentValue().toString(); }},
+      {"the scroll bar's end", [&](Table t) { return bar(t)->maximumValue().toString(); }},
+  };
+  Table shown = QAccessible::queryAccessibleInterface(grid.View());
+  Table expected = QAccessible::queryAccessibleInterface(reference.get());
+  for (const auto& [question, ask] : questions) EXPECT_EQ(ask(shown), ask(expected)) << question;
+  EXPECT_EQ(shown->tableInterface()->rowCount(), 4999);
+  EXPECT_EQ(text(far(shown)), QStringLiteral("4322:3"));
+
+  // Selecting a whole row through the table selects it in the list.
+  QAccessibleTableInterface* cells = QAccessible::queryAccessibleInterface(grid.View())->tableInterface();
+  grid.SetRowSelect(true);
+  EXPECT_TRUE(cells->selectRow(4000));
+  EXPECT_TRUE(cells->isRowSelected(4000));
+  EXPECT_EQ(cells->selectedRowCount(), 1);
+  EXPECT_TRUE(cells->selectRow(4001));  // next to it: the range grows
+  EXPECT_EQ(cells->selectedRows(), (QList<int>{4000, 4001}));
 }
 
 // The real-time list: rows added one at a time at the bottom of a long list, each scrolled to.
