@@ -11,7 +11,6 @@
 #include <array>
 #include <stdexcept>
 
-#include "AtomicFileWriter.h"
 #include "ChartSetup.h"
 #include "MdiChild.h"
 #include "MemoryImage.h"
@@ -323,11 +322,8 @@ void LoggerCommands::WriteTemporaryFile() {
   const std::vector<uint8_t>& image = records_.DataSetTable.MemoryImage;
   // Written beside the old one and put in its place when complete: a failed write leaves the
   // last image as it was.
-  AtomicFileWriter file(TemporaryFile());
-  if (file.Open()) {
-    file.Write(reinterpret_cast<const char*>(image.data()), static_cast<qint64>(image.size()));
-    file.Commit();
-  }
+  WriteFileWhole(TemporaryFile(), reinterpret_cast<const char*>(image.data()),
+                 static_cast<qint64>(image.size()));
 }
 
 void LoggerCommands::SaveRecFile() {

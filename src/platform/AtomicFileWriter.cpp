@@ -55,15 +55,19 @@ int SystemOpenUnnamed(int folder, int flags, mode_t mode) {
   return ::openat(folder, ".", O_TMPFILE | flags, mode);
 }
 
+// The failure the tests ask of the call `name`, or 0.
+int Injected(const char* name) {
+  const auto& before = AtomicFileWriter::SystemCalls().BeforeCall;
+  return before ? before(name) : 0;
+}
+
 // Makes one system call through the seam: a failure the tests ask for instead, and the call
 // again when a signal interrupted it.
 template <typename Run>
 auto Call(const char* name, Run run) -> decltype(run()) {
-  if (const auto& before = AtomicFileWriter::SystemCalls().BeforeCall) {
-    if (const int error = before(name)) {
-      errno = error;
-      return -1;
-    }
+  if (const int error = Injected(name)) {
+    errno = error;
+    return -1;
   }
   decltype(run()) result;
   do {
@@ -75,8 +79,7 @@ auto Call(const char* name, Run run) -> decltype(run()) {
 // Closes `fd` once, whatever happens (a close is never tried again), with the close's report: a
 // network file system may tell of a failed write only here.
 int Close(int fd) {
-  int injected = 0;
-  if (const auto& before = AtomicFileWriter::SystemCalls().BeforeCall) injected = before("close");
+  const int injected = Injected("close");
   const int result = ::close(fd);
   if (injected != 0) {
     errno = injected;
@@ -134,12 +137,10 @@ bool OwnerTrusted(uid_t owner, const struct stat& folder) {
 }
 
 // The file systems whose files are the kernel's settings and reports, not data on a disk.
-bool KernelFileSystem(int fd, int* error) {
+// 0, or kKernelFile for a folder on one of them, or the error that kept us from telling.
+int CheckDiskFileSystem(int fd) {
   struct statfs fs {};
-  if (Call("fstatfs", [&] { return ::fstatfs(fd, &fs); }) != 0) {
-    *error = errno;
-    return false;
-  }
+  if (Call("fstatfs", [&] { return ::fstatfs(fd, &fs); }) != 0) return errno;
   switch (static_cast<unsigned long>(fs.f_type)) {
     case PROC_SUPER_MAGIC:
     case SYSFS_MAGIC:
@@ -154,10 +155,9 @@ bool KernelFileSystem(int fd, int* error) {
     case SELINUX_MAGIC:
     case SMACK_MAGIC:
     case 0x62656570:  // configfs
-      *error = kKernelFile;
-      return true;
+      return kKernelFile;
     default:
-      return false;
+      return 0;
   }
 }
 
@@ -400,11 +400,8 @@ bool AtomicFileWriter::Open() {
   // Another writer may give the name a new file between the look and the open: the name is then
   // looked up again.
   int found = kReplacedMeanwhile;
-  int oldFd = -1;
-  for (int tries = 0; tries < 100 && found == kReplacedMeanwhile; ++tries) {
-    Descriptor(std::exchange(oldFd, -1)).Reset();
-    found = FindTarget(&oldFd);
-  }
+  int oldFd = -1;  // set only when the file is found
+  for (int tries = 0; tries < 100 && found == kReplacedMeanwhile; ++tries) found = FindTarget(&oldFd);
   Descriptor old(oldFd);
   if (found != 0) return Fail(found == kReplacedMeanwhile ? EAGAIN : found);
   if (existed_) {
@@ -425,8 +422,7 @@ bool AtomicFileWriter::Open() {
 int AtomicFileWriter::FindTarget(int* oldFd) {
   Resolved found;
   if (const int error = Resolve(name_, &found)) return error;
-  int error = 0;
-  if (KernelFileSystem(found.folder.Get(), &error) || error != 0) return error;
+  if (const int error = CheckDiskFileSystem(found.folder.Get())) return error;
   if (folder_ >= 0) ::close(folder_);
   folder_ = found.folder.Release();
   leaf_ = found.leaf;
@@ -544,8 +540,22 @@ bool AtomicFileWriter::GiveOldAttributes() {
                                                         static_cast<size_t>(acl_.size()), 0);
                                    });
   if (set != 0 && !(acl_.isEmpty() && (errno == ENODATA || NotKeptHere(errno)))) return Fail(errno);
+  return GiveMode();
+}
+
+// The permissions the file takes with its name, where the file system keeps them and lets us.
+bool AtomicFileWriter::GiveMode() {
   if (Call("fchmod", [&] { return ::fchmod(fd_, newMode_); }) != 0 && errno != EPERM && !NotKeptHere(errno))
     return Fail(errno);
+  return true;
+}
+
+// Closes the file, taking the close's report, while a second descriptor of the same open file
+// keeps its lock (and an unnamed file's way to a name) and stays for what comes after.
+bool AtomicFileWriter::CloseKeepingLock() {
+  Descriptor keeper(Call("fcntl", [&] { return ::fcntl(fd_, F_DUPFD_CLOEXEC, 0); }));
+  if (!keeper) return Fail(errno);
+  if (Close(std::exchange(fd_, keeper.Release())) != 0) return Fail(errno);
   return true;
 }
 
@@ -622,17 +632,9 @@ bool AtomicFileWriter::Commit() {
 bool AtomicFileWriter::CommitNew() {
   // Delayed allocation and network file systems report some failures only here.
   if (Call("fsync", [&] { return ::fsync(fd_); }) != 0) return Fail(errno);
-  if (existed_ && !GiveOldAttributes()) return false;
-  if (!existed_ && Call("fchmod", [&] { return ::fchmod(fd_, newMode_); }) != 0 && errno != EPERM &&
-      !NotKeptHere(errno))
-    return Fail(errno);
-  // The file is closed, and the close's report taken, before it has the target's name; a second
-  // descriptor of the same open file keeps the lock (and the unnamed file's way to a name) until
-  // then.
-  Descriptor keeper(Call("fcntl", [&] { return ::fcntl(fd_, F_DUPFD_CLOEXEC, 0); }));
-  if (!keeper) return Fail(errno);
-  if (Close(std::exchange(fd_, keeper.Release())) != 0) return Fail(errno);
-  if (!NameNewFile()) return false;
+  if (!(existed_ ? GiveOldAttributes() : GiveMode())) return false;
+  // The file is closed, and the close's report taken, before it has the target's name.
+  if (!CloseKeepingLock() || !NameNewFile()) return false;
   if (!temporary_.isEmpty()) {
     if (Call("renameat",
              [&] { return ::renameat(folder_, temporary_.constData(), folder_, leaf_.constData()); }) != 0)
@@ -711,14 +713,8 @@ bool AtomicFileWriter::CommitInPlace() {
     if (Call("ftruncate", [&] { return ::ftruncate(fd_, size); }) != 0) done = Fail(errno);
   }
   if (done && Call("fsync", [&] { return ::fsync(fd_); }) != 0) done = Fail(errno);
-  // The close's report too is taken while the old bytes can still go back through a second
-  // descriptor of the file.
-  Descriptor keeper;
-  if (done) {
-    keeper = Descriptor(Call("fcntl", [&] { return ::fcntl(fd_, F_DUPFD_CLOEXEC, 0); }));
-    if (!keeper) done = Fail(errno);
-  }
-  if (done && Close(std::exchange(fd_, keeper.Release())) != 0) done = Fail(errno);
+  // The close's report too is taken while the old bytes can still go back.
+  done = done && CloseKeepingLock();
   if (!done) {
     // Without the old bytes (a file we may write but not read) only the length can go back.
     PutBack(before, overwritten, old.st_size);

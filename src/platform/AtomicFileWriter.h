@@ -95,6 +95,8 @@ class AtomicFileWriter {
   int FindTarget(int* oldFd);
   bool ReadAccessList(int fd);
   bool GiveOldAttributes();
+  bool GiveMode();
+  bool CloseKeepingLock();
   bool NameNewFile();
   bool CommitNew();
   bool CommitInPlace();

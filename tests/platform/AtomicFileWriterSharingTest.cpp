@@ -25,6 +25,7 @@
 #include "AwkwardFiles.h"
 #include "SystemServices.h"
 #include "TestHome.h"
+#include "WriterSeam.h"
 
 namespace {
 
@@ -56,24 +57,6 @@ QByteArray ReadLocked(const QString& path) {
   close(fd);
   return bytes;
 }
-
-// Replaces the writer's system calls for its life.
-class SystemCallsFor {
- public:
-  SystemCallsFor() : saved_(AtomicFileWriter::SystemCalls()) {}
-  ~SystemCallsFor() { AtomicFileWriter::SystemCalls() = saved_; }
-  SystemCallsFor(const SystemCallsFor&) = delete;
-  SystemCallsFor& operator=(const SystemCallsFor&) = delete;
-
-  AtomicFileWriter::FileSystemCalls& operator*() { return AtomicFileWriter::SystemCalls(); }
-  AtomicFileWriter::FileSystemCalls* operator->() { return &AtomicFileWriter::SystemCalls(); }
-  void WithoutUnnamedFiles() {
-    AtomicFileWriter::SystemCalls().OpenUnnamed = [](int, int, mode_t) { return errno = EOPNOTSUPP, -1; };
-  }
-
- private:
-  const AtomicFileWriter::FileSystemCalls saved_;
-};
 
 // Runs `work` in a child process; its exit code, or 128 + the signal that ended it.
 int InChild(const std::function<int()>& work) {
@@ -119,8 +102,7 @@ TEST(AtomicFileWriterSharing, SavesAtTheSameTimeEachKeepTheirOwnContent) {
       const pid_t child = fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
-        SystemCallsFor calls;
-        if (!c.unnamedFiles) calls.WithoutUnnamedFiles();
+        WriterSeam calls(!c.unnamedFiles);
         for (int round = 0; round < kRounds; ++round) {
           const QByteArray bytes = SaveContent(writer, round, 200 + (writer * 997 + round * 131) % 30000);
           AtomicFileWriter file(target(writer));
@@ -172,8 +154,7 @@ TEST(AtomicFileWriterSharing, ASaveHeldBackBeforeItsNameKeepsItsOwnContent) {
     const pid_t slow = fork();
     ASSERT_GE(slow, 0);
     if (slow == 0) {
-      SystemCallsFor calls;
-      if (!unnamedFiles) calls.WithoutUnnamedFiles();
+      WriterSeam calls(!unnamedFiles);
       calls->BeforeCall = [&](const char* call) {
         if (std::strcmp(call, "renameat") == 0) {
           (void)write(ready[1], "x", 1);
@@ -186,8 +167,7 @@ TEST(AtomicFileWriterSharing, ASaveHeldBackBeforeItsNameKeepsItsOwnContent) {
     char x = 0;
     ASSERT_EQ(read(ready[0], &x, 1), 1);
     {
-      SystemCallsFor calls;
-      if (!unnamedFiles) calls.WithoutUnnamedFiles();
+      WriterSeam calls(!unnamedFiles);
       EXPECT_TRUE(Save(b, SaveContent(2, 0, 7000)));
     }
     int status = 0;
@@ -241,8 +221,7 @@ TEST(AtomicFileWriterSharing, AFailureAtAnySystemCallLeavesOneWholeFileAndATrueR
       bool committed = false;
       QString reason;
       {
-        SystemCallsFor seam;
-        if (!c.unnamedFiles) seam.WithoutUnnamedFiles();
+        WriterSeam seam(!c.unnamedFiles);
         seam->BeforeCall = [&](const char* call) {
           calls.emplace_back(call);
           if (static_cast<int>(calls.size()) != failing) return 0;
@@ -374,8 +353,7 @@ TEST(AtomicFileWriterSharing, AFolderSwappedHalfWayStillGetsTheFile) {
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     WriteBytes(docs + QStringLiteral("/settings.ini"), kOld);
     bool swapped = false;
-    SystemCallsFor seam;
-    if (!unnamedFiles) seam.WithoutUnnamedFiles();
+    WriterSeam seam(!unnamedFiles);
     seam->BeforeCall = [&](const char* call) {
       if (!swapped && std::strcmp(call, "fsync") == 0) {
         swapped = rename(Native(docs).constData(), Native(moved).constData()) == 0 &&
@@ -412,8 +390,7 @@ TEST(AtomicFileWriterSharing, NothingInTheFolderStopsASaveAndOnlyLeftoversAreRem
     ASSERT_EQ(chown(Native(path(".kv527-writing-given00000000000")).constData(), 65534, 65534), 0);
   }
   for (const bool unnamedFiles : {true, false}) {
-    SystemCallsFor seam;
-    if (!unnamedFiles) seam.WithoutUnnamedFiles();
+    WriterSeam seam(!unnamedFiles);
     EXPECT_TRUE(Save(path("target.txt"), SaveContent(1, 1, 10)));
   }
   kept << QStringLiteral("target.txt");
@@ -497,8 +474,7 @@ TEST(AtomicFileWriterSharing, TheNewFileTakesTheOldFilesAccessList) {
                static_cast<size_t>(list.size()), 0) != 0)
     GTEST_SKIP() << "no default access lists here: " << strerror(errno);
   for (const bool unnamedFiles : {true, false}) {
-    SystemCallsFor seam;
-    if (!unnamedFiles) seam.WithoutUnnamedFiles();
+    WriterSeam seam(!unnamedFiles);
     ASSERT_TRUE(Save(withList, SaveContent(1, 1, 50)));
     ASSERT_TRUE(Save(without, SaveContent(1, 1, 50)));
     char got[256];

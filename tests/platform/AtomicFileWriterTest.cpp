@@ -20,6 +20,7 @@
 #include "AwkwardFiles.h"
 #include "SystemServices.h"
 #include "TestHome.h"
+#include "WriterSeam.h"
 
 namespace {
 
@@ -43,22 +44,6 @@ bool WriteInPieces(AtomicFileWriter& file, const QByteArray& bytes, int piece) {
   for (int at = 0; at < bytes.size(); at += piece) written = file.Write(bytes.mid(at, piece)) && written;
   return written;
 }
-
-// Stands in for a file system that lacks unnamed files or cannot reserve room, for its life.
-class FileSystemWithout {
- public:
-  FileSystemWithout(bool unnamedFiles, bool reserving) : saved_(AtomicFileWriter::SystemCalls()) {
-    AtomicFileWriter::FileSystemCalls& calls = AtomicFileWriter::SystemCalls();
-    if (unnamedFiles) calls.OpenUnnamed = [](int, int, mode_t) { return errno = EOPNOTSUPP, -1; };
-    if (reserving) calls.Fallocate = [](int, int, off_t, off_t) { return errno = EOPNOTSUPP, -1; };
-  }
-  ~FileSystemWithout() { AtomicFileWriter::SystemCalls() = saved_; }
-  FileSystemWithout(const FileSystemWithout&) = delete;
-  FileSystemWithout& operator=(const FileSystemWithout&) = delete;
-
- private:
-  const AtomicFileWriter::FileSystemCalls saved_;
-};
 
 TEST(AtomicFileWriter, ReplacesTheFileOnlyWithOneWrittenWhole) {
   constexpr rlim_t kLimit = 64;  // above the old file, below the longer new one
@@ -182,7 +167,7 @@ TEST(AtomicFileWriter, WritesInPlaceOnlyOnceTheRoomIsCertain) {
     WriteBytes(target, old);
     if (disk) disk->Fill(QStringLiteral("filler"));
     {
-      FileSystemWithout noReserving(false, !c.ext2);
+      WriterSeam noReserving(false, !c.ext2);
       FolderTakingNoNewFiles noNewFiles(folder);
       ASSERT_TRUE(noNewFiles.Active()) << noNewFiles.Reason().toStdString();
       const QByteArray bytes = NewBytes(c.newSize);
@@ -254,7 +239,7 @@ TEST(AtomicFileWriter, TheNewFileIsPrivateUntilItTakesTheOldOnesPlace) {
   const mode_t oldMask = umask(027);
   for (const bool unnamedFiles : {true, false}) {
     SCOPED_TRACE(unnamedFiles ? "unnamed new file" : "named new file");
-    FileSystemWithout noUnnamedFiles(!unnamedFiles, false);
+    WriterSeam noUnnamedFiles(!unnamedFiles, false);
     const struct {
       bool oldFile;
       unsigned oldMode, seenMode;
@@ -301,7 +286,7 @@ TEST(AtomicFileWriter, TheNewFileIsPrivateUntilItTakesTheOldOnesPlace) {
 TEST(AtomicFileWriter, LeavesNothingBehindAndTakesEveryNameTheSystemTakes) {
   for (const bool unnamedFiles : {true, false}) {
     SCOPED_TRACE(unnamedFiles ? "unnamed new file" : "named new file");
-    FileSystemWithout noUnnamedFiles(!unnamedFiles, false);
+    WriterSeam noUnnamedFiles(!unnamedFiles, false);
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("target.txt"));
     WriteBytes(target, kOld);
